@@ -701,14 +701,15 @@ void ConverterApp::quitNow()
 void ConverterApp::pathsDropped(const QStringList &paths)
 {
     if (!m_edition.isFileEdition()) {
-        // A disc folder goes the way of Add DVD, information files that of Add IFO.
+        // A disc folder or image goes the way of Add DVD, information files that of Add IFO.
         if (m_queue->converting() || previewPlaying()) {
             m_boxes.warning(m_texts->LoadInterfaceString(m_queue->converting() ? 26 : 27));
             return;
         }
         QStringList ifos;
         for (const QString &path : paths) {
-            if (QFileInfo(path).isDir()) {
+            if (QFileInfo(path).isDir() ||
+                (QFileInfo(path).isFile() && path.endsWith(QLatin1String(".iso"), Qt::CaseInsensitive))) {
                 m_discovery->addDvdFolder(path);
                 return;
             }
@@ -718,7 +719,7 @@ void ConverterApp::pathsDropped(const QStringList &paths)
         if (ifos.isEmpty()) {
             m_boxes.information(m_texts->LookUpText(
                 QStringLiteral("MessageDlg"), QStringLiteral("Drop DVD"),
-                QStringLiteral("Only a DVD folder (VIDEO_TS) or IFO files can be added here.")));
+                QStringLiteral("Only a DVD folder (VIDEO_TS), a DVD image (.iso) or IFO files can be added here.")));
             return;
         }
         m_discovery->addIfoFiles(ifos);
@@ -868,7 +869,9 @@ void ConverterApp::switchView()
     const std::vector<TIFOSelint> files = std::move(m_dvd.ifoFiles);
     m_dvd.ifoFiles.clear();
     for (const TIFOSelint &file : files) {
-        m_dvd.ifoFiles.push_back(TIFOSelint{.ifoPath = file.ifoPath});
+        TIFOSelint record;
+        record.ifoPath = file.ifoPath;
+        m_dvd.ifoFiles.push_back(record);
         m_listing->readIfo(file.ifoPath);
     }
     const int rows = m_jobs.rowCount();

@@ -21,6 +21,8 @@ public:
     virtual QString chooseFolder(const QString &caption) = 0; // empty when cancelled
     // "IFO Files(*.ifo)", several files; empty when cancelled.
     virtual QStringList chooseIfoFiles() { return {}; }
+    // A DVD: a folder, or a disc image (.iso); empty when cancelled.
+    virtual QString chooseDvd(const QString &caption) { return chooseFolder(caption); }
 };
 
 // Adds video files to the job list: each file is probed by the encoder, and its

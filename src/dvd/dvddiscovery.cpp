@@ -6,6 +6,7 @@
 #include "core/messageboxes.h"
 #include "core/textlookup.h"
 #include "dvd/dvdtables.h"
+#include "dvd/ifoinfo.h"
 #include "dvd/titlelisting.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ void DvdDiscovery::addDvd()
 {
     if (refused())
         return;
-    const QString folder = m_c.dialogs.chooseFolder(m_c.texts.LoadInterfaceString(32));
+    const QString folder = m_c.dialogs.chooseDvd(m_c.texts.LoadInterfaceString(32));
     if (folder.isEmpty())
         return;
     addDvdFolder(folder);
@@ -48,7 +49,8 @@ void DvdDiscovery::addDvdFolder(const QString &folder)
     resetDvdTables(m_c.tables, m_c.jobs.convertInfos());
     if (m_c.onOpticalDrive && m_c.onOpticalDrive(folder) && m_c.waitForDrive)
         m_c.waitForDrive(folder);
-    if (!findIfoFiles(folder)) {
+    const bool image = QFileInfo(folder).isFile();
+    if (!(image ? findImageIfoFiles(folder) : findIfoFiles(folder))) {
         m_c.boxes.information(m_c.texts.LoadInterfaceString(33));
         return;
     }
@@ -108,6 +110,34 @@ bool DvdDiscovery::findIfoFiles(const QString &folder)
     if (m_c.setListEnabled)
         m_c.setListEnabled(true);
     return found;
+}
+
+QStringList DvdDiscovery::ifoFilesInImage(const QString &image)
+{
+    QStringList files;
+    const int titleSets = dvdTitleSetCount(QFile::encodeName(image).constData());
+    for (int n = 1; n <= titleSets && n <= 99; ++n)
+        files << image + QStringLiteral("/VIDEO_TS/VTS_") +
+                     QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')) + QStringLiteral("_0.IFO");
+    return files;
+}
+
+bool DvdDiscovery::findImageIfoFiles(const QString &image)
+{
+    if (m_c.setListEnabled)
+        m_c.setListEnabled(false);
+    if (m_c.processEvents)
+        m_c.processEvents();
+    const QStringList files = ifoFilesInImage(image);
+    for (const QString &file : files) {
+        TIFOSelint record;
+        record.ifoPath = file;
+        m_c.tables.ifoFiles.push_back(record);
+        m_c.listing.readIfo(file);
+    }
+    if (m_c.setListEnabled)
+        m_c.setListEnabled(true);
+    return !files.isEmpty();
 }
 
 void DvdDiscovery::addIfo()

@@ -15,7 +15,7 @@ struct DvdTables;
 
 // Brings a DVD into the job list: Add DVD searches a chosen folder (a disc, or a
 // copy of one) and its VIDEO_TS folder for title-set information files; Add IFO
-// reads chosen .ifo files. Every file found becomes rows through the listing;
+// reads chosen .ifo files. A DVD image (.iso) is read like a disc. Every file found becomes rows through the listing;
 // then all rows are ticked and the longest is selected.
 class DvdDiscovery
 {
@@ -48,6 +48,10 @@ public:
     void addIfoFiles(const QStringList &files);
 
     bool findIfoFiles(const QString &folder);
+    // A disc image (.iso) in place of the folder: its title sets' information files,
+    // named <image>/VIDEO_TS/VTS_NN_0.IFO, read from the image.
+    bool findImageIfoFiles(const QString &image);
+    static QStringList ifoFilesInImage(const QString &image);
 
     // The mount whose device is an optical drive (/dev/sr*, /dev/cdrom…), from
     // /proc/self/mountinfo; `mountInfo` replaces the file in tests.

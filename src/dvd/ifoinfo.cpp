@@ -363,8 +363,6 @@ int titleSetNumberOf(std::string_view fileName)
 IfoHandle openTitleSetFile(const fs::path &given)
 {
     std::error_code error;
-    if (!fs::is_regular_file(given, error))
-        return nullptr;
     fs::path path = fs::absolute(given, error);
     if (error)
         path = given;
@@ -374,6 +372,15 @@ IfoHandle openTitleSetFile(const fs::path &given)
         return nullptr;
 
     const fs::path folder = path.parent_path();
+    if (!fs::is_regular_file(path, error)) {
+        // A file inside a disc image, named <image>/VIDEO_TS/VTS_NN_0.IFO: libdvdread
+        // reads the image itself.
+        const fs::path image = folder.parent_path();
+        if (!equalsIgnoringCase(folder.filename().native(), "video_ts") ||
+            !fs::is_regular_file(image, error))
+            return nullptr;
+        return readTitleSet(image, titleSet).release();
+    }
     // At the disc root libdvdread can read a mounted disc through its drive; it finds
     // VIDEO_TS there only when the folder name is all upper or all lower case, so the
     // file's own folder is the fallback.
@@ -470,4 +477,17 @@ const char *ifoGetSubPicDesc(IfoHandle handle, int index)
 void ifoClose(IfoHandle handle)
 {
     delete handle;
+}
+
+int dvdTitleSetCount(const char *root)
+{
+    if (!root || !*root)
+        return -1;
+    std::unique_ptr<dvd_reader_t, DvdCloser> dvd(dvd::openDisc(root));
+    if (!dvd)
+        return -1;
+    std::unique_ptr<ifo_handle_t, IfoHandleCloser> vmg(::ifoOpen(dvd.get(), 0));
+    if (!vmg || !vmg->vmgi_mat)
+        return -1;
+    return vmg->vmgi_mat->vmg_nr_of_title_sets;
 }

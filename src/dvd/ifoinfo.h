@@ -44,7 +44,8 @@ static_assert(offsetof(IfoCellRecord, programNumber) == 12);
 static_assert(offsetof(IfoCellRecord, seconds) == 15);
 
 // path: a VTS_NN_0.IFO file, in the file system's encoding (QFile::encodeName). The disc is
-// opened at the folder holding VIDEO_TS, or at the file's own folder. The second argument is
+// opened at the folder holding VIDEO_TS, or at the file's own folder. In a disc image the
+// file is named <image>/VIDEO_TS/VTS_NN_0.IFO and read from the image. The second argument is
 // not used (always 0). Returns nullptr when the file is missing, misnamed or unreadable;
 // a damaged IFO is read from its VTS_NN_0.BUP when that one is intact.
 IfoHandle ifoOpen(const char *path, int reserved);
@@ -73,6 +74,10 @@ const char *ifoGetSubPicDesc(IfoHandle handle, int index);
 
 // Frees the handle; a null handle is ignored.
 void ifoClose(IfoHandle handle);
+
+// The number of title sets of a disc (a folder holding VIDEO_TS, a device or an ISO image),
+// from its VIDEO_TS.IFO; -1 when it cannot be read as a DVD.
+int dvdTitleSetCount(const char *root);
 
 struct IfoCloser {
     void operator()(IfoFile *file) const { ifoClose(file); }

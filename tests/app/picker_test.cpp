@@ -304,10 +304,11 @@ TEST(Picker, EveryEditionLinkIsStagedWithItsTitle)
         const QString name = QString::fromLatin1(edition);
         const QFileInfo link(testenv::programDir() + QLatin1Char('/') + name);
         EXPECT_TRUE(link.exists() && link.isExecutable()) << edition;
-        if (name != QLatin1String("marlo-video-converter"))
+        if (name != QLatin1String("marlo-video-converter")) {
             EXPECT_EQ(QFileInfo(link.symLinkTarget()).fileName(),
                       QStringLiteral("marlo-video-converter"))
                 << edition;
+        }
         EXPECT_FALSE(QPixmap(testenv::programDir() + QStringLiteral("/images/main/") + name +
                              QStringLiteral(".bmp"))
                          .isNull())

@@ -7,6 +7,7 @@
 #include "core/fileimporter.h"
 #include "core/joblist.h"
 #include "support/fakes.h"
+#include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,6 +131,32 @@ TEST(DvdDiscovery, TheSearchReadsTheFolderAndItsVideoTsFolder)
     direct.discovery.addDvd();
     EXPECT_EQ(direct.ifo.opened, (QStringList{"VTS_01_0.IFO", "VTS_02_0.ifo"}));
     EXPECT_EQ(direct.waits, 1);
+}
+
+// A disc image chosen in place of a folder: its title sets are read from inside it.
+TEST(DvdDiscovery, AnImageIsReadLikeADisc)
+{
+    const QString image = testenv::fixtureDir() + QStringLiteral("/dvd/image/Test Disc.iso");
+    ASSERT_TRUE(QFileInfo(image).isFile()) << image.toStdString();
+    EXPECT_EQ(DvdDiscovery::ifoFilesInImage(image),
+              (QStringList{image + "/VIDEO_TS/VTS_01_0.IFO", image + "/VIDEO_TS/VTS_02_0.IFO"}));
+    Rig r;
+    r.dialogs.folder = image;
+    r.discovery.addDvd();
+    EXPECT_EQ(r.ifo.opened, (QStringList{"VTS_01_0.IFO", "VTS_02_0.IFO"}));
+    ASSERT_EQ(r.jobs.rowCount(), 2);
+    EXPECT_EQ(r.tables.ifoFiles.at(1).ifoPath, image + "/VIDEO_TS/VTS_02_0.IFO");
+    EXPECT_EQ(r.tables.titleChecks, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(r.boxes.calls.isEmpty());
+
+    // A file that is not a DVD image finds nothing: message 33.
+    QTemporaryDir dir;
+    touch(dir.filePath("broken.iso"));
+    Rig broken;
+    broken.dialogs.folder = dir.filePath("broken.iso");
+    broken.discovery.addDvd();
+    EXPECT_EQ(broken.jobs.rowCount(), 0);
+    EXPECT_EQ(broken.boxes.calls, QStringList{"information: string 33"});
 }
 
 TEST(DvdDiscovery, RefusalsCancelAndMessages)

@@ -396,6 +396,36 @@ TEST_F(IfoReaderPaths, OpensCopiesInAnyFolderLayout)
     }
 }
 
+// A disc image is read like the disc: its files are named <image>/VIDEO_TS/VTS_NN_0.IFO.
+TEST_F(IfoReaderPaths, ReadsTheDiscImageLikeTheFolder)
+{
+    const QString image = dvdRoot() + QStringLiteral("/image/Test Disc.iso");
+    ASSERT_TRUE(QFileInfo(image).isFile()) << image.toStdString();
+    EXPECT_EQ(dvdTitleSetCount(QFile::encodeName(image).constData()), 2);
+    EXPECT_EQ(dvdTitleSetCount(QFile::encodeName(dvdRoot()).constData()), 2);
+    for (int titleSet : {1, 2}) {
+        SCOPED_TRACE(titleSet);
+        const QString inImage = image + QStringLiteral("/VIDEO_TS/") + ifoName(titleSet);
+        EXPECT_EQ(snapshotOfFile(inImage), snapshotOfFile(videoTs() + QLatin1Char('/') + ifoName(titleSet)));
+        // The folder name inside an image is matched without regard to case.
+        EXPECT_NE(openIfo(image + QStringLiteral("/video_ts/") + ifoName(titleSet)).get(), nullptr);
+    }
+    EXPECT_EQ(openIfo(image + QStringLiteral("/VIDEO_TS/") + ifoName(3)).get(), nullptr);
+    EXPECT_EQ(openIfo(image + QLatin1Char('/') + ifoName(1)).get(), nullptr) << "not inside VIDEO_TS";
+
+    // A file that is no disc image, and no disc at all.
+    QTemporaryDir temporary;
+    const QString fake = temporary.filePath(QStringLiteral("fake.iso"));
+    QFile f(fake);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(64 * 2048, 'x'));
+    f.close();
+    EXPECT_EQ(openIfo(fake + QStringLiteral("/VIDEO_TS/") + ifoName(1)).get(), nullptr);
+    EXPECT_EQ(dvdTitleSetCount(QFile::encodeName(fake).constData()), -1);
+    EXPECT_EQ(dvdTitleSetCount(QFile::encodeName(temporary.path()).constData()), -1);
+    EXPECT_EQ(dvdTitleSetCount(""), -1);
+}
+
 TEST_F(IfoReaderBadInput, GivesNoHandle)
 {
     const QByteArray validIfo = readFile(videoTs() + QLatin1Char('/') + ifoName(1));

@@ -137,7 +137,8 @@ struct Runtime : ::testing::Test, ProfileRig {
             .outputField = field,
             .previewPlaying = [] { return false; },
             .defaultOutputFolder = [this] { return dir.path() + QStringLiteral("/default/"); },
-            .importing = [this] { return importer && importer->importing(); }});
+            .importing = [this] { return importer && importer->importing(); },
+            .runEnded = {}});
         importer = std::make_unique<FileImporter>(
             FileImporter::Context{.jobs = jobs,
                                   .builder = builder,

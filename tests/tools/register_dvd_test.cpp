@@ -109,6 +109,24 @@ TEST(RegisterDvd, ConvertsATitleWithTheChosenAudioStream)
     }
 }
 
+// The image of the same disc, at a path with a blank: the same sectors, the same result.
+TEST(RegisterDvd, ConvertsATitleFromTheDiscImage)
+{
+    const std::vector<Cell> cells = cellsOf(1);
+    ASSERT_FALSE(cells.empty());
+    const std::string image = dvdDir() + "/image/Test Disc.iso";
+    TempDir dir;
+    const std::string output = dir.file("from image.mp4");
+    const auto run =
+        convert(dvdInput(1, cells.front().first, cells.back().last, "0xc0", "0", image), output);
+    ASSERT_TRUE(run.started);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto media = inspectMedia(output);
+    ASSERT_TRUE(media);
+    EXPECT_NEAR(media->durationSeconds, 15, 1.0);
+    EXPECT_NEAR(toneFrequency(output), 880, 880 * 0.05);
+}
+
 TEST(RegisterDvd, BurnsInASubtitleThatStartsLate)
 {
     TempDir dir;

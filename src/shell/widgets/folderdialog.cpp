@@ -55,8 +55,15 @@ FolderDialog::FolderDialog(QWidget *parent)
 
 QString FolderDialog::ShowFolderDialog(const QString &caption)
 {
+    return ShowFolderDialog(caption, {});
+}
+
+QString FolderDialog::ShowFolderDialog(const QString &caption, const QStringList &filePatterns)
+{
     setWindowTitle(caption);
+    m_filePatterns = filePatterns;
     exec();
+    m_filePatterns.clear();
     return m_result;
 }
 
@@ -96,6 +103,7 @@ void FolderDialog::rebuildTree()
     // Folders and media come and go while the dialog sits hidden: list them afresh,
     // back at the folder that was selected last time.
     const QString selected = selectedPath();
+    m_model->setFilePatterns(m_filePatterns);
     m_model->setPlaces(FolderTreeModel::defaultPlaces());
     if (!selected.isEmpty())
         selectPath(selected);

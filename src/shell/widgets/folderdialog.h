@@ -17,6 +17,9 @@ public:
 
     // Sets the caption, shows the dialog modally and returns its result.
     QString ShowFolderDialog(const QString &caption);
+    // The same, listing the files that match the patterns beside the folders: a
+    // folder or such a file is the result.
+    QString ShowFolderDialog(const QString &caption, const QStringList &filePatterns);
 
     // The folder chosen with OK; emptied by Cancel, kept when closed by the close box.
     QString result() const { return m_result; }
@@ -41,4 +44,5 @@ private:
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
     QString m_result;
+    QStringList m_filePatterns;
 };

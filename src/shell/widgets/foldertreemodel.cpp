@@ -52,6 +52,11 @@ QStringList FolderTreeModel::defaultPlaces()
     return places;
 }
 
+void FolderTreeModel::setFilePatterns(const QStringList &patterns)
+{
+    m_filePatterns = patterns;
+}
+
 void FolderTreeModel::setPlaces(const QStringList &places)
 {
     clear();
@@ -102,17 +107,30 @@ void FolderTreeModel::fetchMore(const QModelIndex &parent)
         const QSignalBlocker quiet(this);
         item->setData(true, ListedRole);
     }
+    QDir dir(pathOf(parent));
+    QDir::Filters filter = QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives;
+    if (!m_filePatterns.isEmpty()) {
+        // AllDirs keeps every folder; the patterns pick the files only.
+        dir.setNameFilters(m_filePatterns);
+        filter |= QDir::Files;
+    }
     const QFileInfoList entries =
-        QDir(pathOf(parent))
-            .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Drives,
-                           QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+        dir.entryInfoList(filter, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware | QDir::DirsFirst);
     if (entries.isEmpty())
         return;
-    const QIcon icon = QFileIconProvider().icon(QFileIconProvider::Folder);
+    const QFileIconProvider icons;
+    const QIcon folderIcon = icons.icon(QFileIconProvider::Folder);
+    const QIcon fileIcon = QIcon::fromTheme(QStringLiteral("media-optical"), icons.icon(QFileIconProvider::File));
     QList<QStandardItem *> children;
     children.reserve(entries.size());
-    for (const QFileInfo &entry : entries)
-        children << folderItem(entry.fileName(), QDir::cleanPath(entry.absoluteFilePath()), icon);
+    for (const QFileInfo &entry : entries) {
+        const bool file = !entry.isDir();
+        QStandardItem *child = folderItem(entry.fileName(), QDir::cleanPath(entry.absoluteFilePath()),
+                                          file ? fileIcon : folderIcon);
+        if (file)
+            child->setData(true, ListedRole); // a leaf: nothing to open
+        children << child;
+    }
     item->appendRows(children);
 }
 

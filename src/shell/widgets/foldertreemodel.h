@@ -5,8 +5,8 @@
 
 // The folders of the folder dialog's tree: a few places at the top (the home folder,
 // mounted media, the file system root), each folder's sub-folders listed only when it
-// is first opened, so that a big disk is never walked. Files and hidden folders are
-// left out.
+// is first opened, so that a big disk is never walked. Hidden folders are left out,
+// and so are files, unless they match the file patterns (disc images for Add DVD).
 class FolderTreeModel : public QStandardItemModel
 {
     Q_OBJECT
@@ -18,6 +18,10 @@ public:
     // The places at the top, in order; rebuilding forgets every listing made so far.
     void setPlaces(const QStringList &places);
     QStringList places() const { return m_places; }
+
+    // Files listed beside the folders ("*.iso"); none when empty. Takes effect for
+    // folders listed from then on: set it before setPlaces.
+    void setFilePatterns(const QStringList &patterns);
 
     // The home folder, every medium mounted under /media or /run/media/<user>, and "/".
     static QStringList defaultPlaces();
@@ -33,4 +37,5 @@ public:
 
 private:
     QStringList m_places;
+    QStringList m_filePatterns;
 };

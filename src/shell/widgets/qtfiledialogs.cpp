@@ -63,6 +63,17 @@ QStringList QtFileDialogs::chooseIfoFiles()
     return chooseExisting(QStringLiteral("OpenDialog2"), {QStringLiteral("IFO Files(*.ifo *.IFO)")});
 }
 
+QString QtFileDialogs::chooseDvd(const QString &caption)
+{
+    if (!m_folderDialog)
+        return chooseFolder(caption);
+    const QString chosen =
+        m_folderDialog->ShowFolderDialog(caption, {QStringLiteral("*.iso"), QStringLiteral("*.ISO")});
+    if (!chosen.isEmpty())
+        m_lastFolder = QFileInfo(chosen).isDir() ? chosen : QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
 QString QtFileDialogs::chooseFolder(const QString &caption)
 {
     const QString folder = m_folderDialog

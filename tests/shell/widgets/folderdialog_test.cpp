@@ -148,6 +148,32 @@ TEST_F(FolderDialogTest, TheTreeHoldsFoldersButNoFilesOrHiddenFolders)
     }
 }
 
+// Add DVD's showing lists disc images beside the folders, and only for that showing.
+TEST_F(FolderDialogTest, ADiscImageCanBeChosenWhenImagesAreOffered)
+{
+    for (const char *name : {"alpha/Film Disc.iso", "alpha/OLD.ISO"}) {
+        QFile file(path(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QString returned;
+    runModal(
+        dialog,
+        [&] { returned = dialog.ShowFolderDialog(QStringLiteral("DVD"), {"*.iso", "*.ISO"}); },
+        [&] {
+            EXPECT_FALSE(dialog.selectPath(path("notes.txt"))) << "other files stay out";
+            EXPECT_TRUE(dialog.selectPath(path("alpha/OLD.ISO")));
+            EXPECT_TRUE(dialog.selectPath(path("alpha/inner")));
+            chooseWithOk(path("alpha/Film Disc.iso"));
+        });
+    EXPECT_EQ(returned, path("alpha/Film Disc.iso"));
+
+    const QString folder = showAndEnd(QStringLiteral("Output"), [&] {
+        EXPECT_FALSE(dialog.selectPath(path("alpha/Film Disc.iso"))) << "a folder is asked for";
+        chooseWithOk(path("beta"));
+    });
+    EXPECT_EQ(folder, path("beta"));
+}
+
 TEST_F(FolderDialogTest, AFolderMadeWhileTheDialogWasHiddenCanBeChosen)
 {
     dialog.show();
