@@ -242,8 +242,14 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
     connectCommands();
     buildShortcuts();
     // A new selection enables or disables the commands that need one.
-    QObject::connect(&m_jobs, &JobList::selectionChanged, m_main.get(),
-                     [this] { updateCommandStates(); });
+    QObject::connect(&m_jobs, &JobList::selectionChanged, m_main.get(), [this] {
+        updateCommandStates();
+        // The stream lists always show the selected row's streams.
+        if (!m_edition.isFileEdition() && m_jobs.firstSelected() >= 0)
+            m_streams->fillStreamLists(m_jobs.firstSelected());
+    });
+    // The DVD tables close up behind a removed row, as the row records do.
+    QObject::connect(&m_jobs, &JobList::rowRemoved, m_main.get(), [this](int row) { m_dvd.removeRow(row); });
     // A click in the list shows the row's length and remembers the DVD view's marks.
     QObject::connect(m_main->jobListView(), &QAbstractItemView::clicked, m_main.get(),
                      [this] { lvClick(); });
@@ -863,6 +869,7 @@ void ConverterApp::switchView()
         return;
     }
     m_dvd.titleView = !m_dvd.titleView;
+    m_dvd.forgetMarksAfterRemoval();
     m_jobs.clearRows();
     m_dvd.clearChoices();
     // The files are read again, in order, into the new view.

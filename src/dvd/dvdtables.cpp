@@ -73,6 +73,34 @@ void DvdTables::clearChoices()
     std::fill(subtitleChoice.begin(), subtitleChoice.end(), 0);
 }
 
+void DvdTables::removeRow(int row)
+{
+    if (row < 0)
+        return;
+    for (std::vector<int32_t> *choices : {&audioChoice, &subtitleChoice}) {
+        if (size_t(row) < choices->size())
+            choices->erase(choices->begin() + row);
+    }
+    std::optional<std::vector<bool>> &marks = current();
+    if (marks && size_t(row) < marks->size())
+        marks->erase(marks->begin() + row);
+    for (TIFOSelint &file : ifoFiles) {
+        if (file.firstRow > row)
+            --file.firstRow;
+        if (file.rowEnd > row)
+            --file.rowEnd;
+    }
+    (titleView ? m_titleRowsRemoved : m_chapterRowsRemoved) = true;
+}
+
+void DvdTables::forgetMarksAfterRemoval()
+{
+    bool &removed = titleView ? m_titleRowsRemoved : m_chapterRowsRemoved;
+    if (removed)
+        current().reset();
+    removed = false;
+}
+
 void resetDvdTables(DvdTables &tables, std::vector<TConvertInfo> &convertInfos)
 {
     tables.ifoFiles.clear();
@@ -80,4 +108,6 @@ void resetDvdTables(DvdTables &tables, std::vector<TConvertInfo> &convertInfos)
     tables.titleChecks.reset();
     tables.chapterChecks.reset();
     tables.clearChoices();
+    tables.m_titleRowsRemoved = false;
+    tables.m_chapterRowsRemoved = false;
 }

@@ -45,6 +45,20 @@ struct DvdTables {
     void setSubtitleChoice(int row, int32_t position);
     // Every stream choice back to 0.
     void clearChoices();
+
+    // A row removed from the list: the stream choices, the current view's marks and
+    // the files' row ranges close up behind it, so that no choice or mark lands on a
+    // neighbour. The other view's marks stay: they belong to that view's rows.
+    void removeRow(int row);
+    // Called when the view has been switched and its rows read again: the removed rows
+    // are back, so marks stored for that view since a removal no longer fit and are
+    // forgotten (every row comes ticked).
+    void forgetMarksAfterRemoval();
+
+private:
+    friend void resetDvdTables(DvdTables &, std::vector<TConvertInfo> &);
+    bool m_titleRowsRemoved = false;
+    bool m_chapterRowsRemoved = false;
 };
 
 // Empties the files and the per-row DVD records, forgets the tick marks of both

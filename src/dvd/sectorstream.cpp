@@ -110,6 +110,20 @@ bool PackScanner::feed(const unsigned char *packs, size_t count)
     return done();
 }
 
+bool PackScanner::isScrambled(const unsigned char *pack)
+{
+    if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xba ||
+        (pack[4] & 0xc0) != 0x40)
+        return false;
+    const size_t at = 14 + (pack[13] & 0x07);
+    if (at + 7 > kSectorSize || pack[at] != 0 || pack[at + 1] != 0 || pack[at + 2] != 1)
+        return false;
+    const int streamId = pack[at + 3];
+    const bool media = streamId == 0xbd || (streamId >= 0xc0 && streamId <= 0xef);
+    // The PES header's scrambling-control bits, which CSS sets on every encrypted pack.
+    return media && (pack[at + 6] & 0x30) != 0;
+}
+
 std::vector<int> PackScanner::streamsInPack(const unsigned char *pack)
 {
     std::vector<int> ids;

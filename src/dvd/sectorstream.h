@@ -63,6 +63,10 @@ public:
     // The stream ids of the packets in one pack, in order.
     static std::vector<int> streamsInPack(const unsigned char *pack);
 
+    // True when the pack's first audio or video packet is marked scrambled: a sector of a
+    // CSS-encrypted disc that was read without being decrypted.
+    static bool isScrambled(const unsigned char *pack);
+
 private:
     std::vector<int> m_wanted;
     std::map<int, long long> m_found;

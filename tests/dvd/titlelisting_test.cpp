@@ -222,6 +222,50 @@ TEST(DvdTables, LongestRowAndReset)
     EXPECT_EQ(t.audioChoiceOf(9999), 0);
 }
 
+// Removing a row closes up the choices, the current view's marks and the files'
+// ranges; the other view's marks and their rows come back on a switch.
+TEST(DvdTables, ARemovedRowTakesItsChoiceAndMarkWithIt)
+{
+    DvdTables t;
+    t.ifoFiles.resize(2);
+    t.ifoFiles[0].firstRow = 0;
+    t.ifoFiles[0].rowEnd = 2;
+    t.ifoFiles[1].firstRow = 2;
+    t.ifoFiles[1].rowEnd = 4;
+    for (int row = 0; row < 4; ++row) {
+        t.setAudioChoice(row, row + 10);
+        t.store(row, row % 2 == 0); // ticked, not, ticked, not
+    }
+    t.setSubtitleChoice(3, 7);
+    t.chapterChecks = std::vector<bool>{false, false, false, false, false, false};
+
+    t.removeRow(1);
+    EXPECT_EQ(t.audioChoiceOf(0), 10);
+    EXPECT_EQ(t.audioChoiceOf(1), 12) << "the neighbour keeps its own choice";
+    EXPECT_EQ(t.audioChoiceOf(2), 13);
+    EXPECT_EQ(t.audioChoiceOf(3), 0);
+    EXPECT_EQ(t.subtitleChoiceOf(2), 7);
+    EXPECT_EQ(*t.titleChecks, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(t.chapterChecks->size(), 6u);
+    EXPECT_EQ(t.ifoFiles[0].rowEnd, 1);
+    EXPECT_EQ(t.ifoFiles[1].firstRow, 1);
+    EXPECT_EQ(t.ifoFiles[1].rowEnd, 3);
+    t.removeRow(40); // beyond every table: nothing moves
+    EXPECT_EQ(t.titleChecks->size(), 3u);
+
+    // Away and back: the chapter view keeps its marks, the title view's rows are read
+    // again in full and come ticked.
+    t.titleView = false;
+    t.forgetMarksAfterRemoval();
+    EXPECT_TRUE(t.chapterChecks.has_value());
+    t.titleView = true;
+    t.forgetMarksAfterRemoval();
+    EXPECT_FALSE(t.titleChecks.has_value());
+    t.store(0, false);
+    t.forgetMarksAfterRemoval();
+    EXPECT_TRUE(t.titleChecks.has_value()) << "only once per removal";
+}
+
 namespace
 {
 

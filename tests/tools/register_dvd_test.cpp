@@ -1,5 +1,6 @@
 // register.dat on the test DVD: sectors read with libdvdread and fed to ffmpeg.
 #include "tools/toolsupport.h"
+#include "dvd/sectorstream.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
+#include <sys/stat.h>
 
 using namespace toolsupport;
 
@@ -179,4 +181,52 @@ TEST(RegisterDvd, BadDvdInputsFailWithAMessage)
         EXPECT_FALSE(run.err.empty());
         EXPECT_FALSE(fileExists(dir.file("out.mp4")));
     }
+}
+
+// A copy of the disc whose packs carry CSS's scrambled marks, as an encrypted disc read without
+// libdvdcss arrives: the title fails with a reason a person can act on, and leaves no file.
+TEST(RegisterDvd, AnEncryptedDiscFailsWithTheReasonAndTheRemedy)
+{
+    const std::vector<Cell> cells = cellsOf(1);
+    ASSERT_FALSE(cells.empty());
+    TempDir dir;
+    const std::string root = dir.file("encrypted disc");
+    ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((root + "/VIDEO_TS").c_str(), 0755), 0);
+    for (const std::string &name : listDir(dvdDir() + "/VIDEO_TS"))
+        copyFile(dvdDir() + "/VIDEO_TS/" + name, root + "/VIDEO_TS/" + name);
+
+    std::string vob = readFile(root + "/VIDEO_TS/VTS_01_1.VOB");
+    ASSERT_GT(vob.size(), dvd::kSectorSize);
+    int marked = 0;
+    for (size_t at = 0; at + dvd::kSectorSize <= vob.size(); at += dvd::kSectorSize) {
+        auto *pack = reinterpret_cast<unsigned char *>(vob.data() + at);
+        const size_t pes = 14 + (pack[13] & 0x07);
+        const int id = pack[pes + 3];
+        if (id == 0xbd || (id >= 0xc0 && id <= 0xef)) {
+            pack[pes + 6] |= 0x10;
+            for (size_t i = pes + 64; i < dvd::kSectorSize; ++i)
+                pack[i] ^= 0x5a;
+            ++marked;
+        }
+    }
+    ASSERT_GT(marked, 100);
+    {
+        std::FILE *f = std::fopen((root + "/VIDEO_TS/VTS_01_1.VOB").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(vob.data(), 1, vob.size(), f), vob.size());
+        std::fclose(f);
+    }
+
+    const std::string output = dir.file("out.mp4");
+    const auto run = convert(dvdInput(1, cells.front().first, cells.back().last, "0x80", "0", root),
+                             output);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("encrypted"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("libdvdcss"), std::string::npos) << run.err;
+    EXPECT_FALSE(fileExists(output));
+
+    // The clear disc is not taken for an encrypted one.
+    EXPECT_EQ(convert(wholeTitle(1, "0x80", "0"), dir.file("clear.mp4")).exitCode, 0);
 }

@@ -65,6 +65,36 @@ bool sameFile(const std::string &a, const std::string &b)
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// An encrypted disc lists its titles like any other (the IFO files are clear), but without
+// libdvdcss its video sectors either cannot be read from the drive or arrive scrambled; ffmpeg
+// would then fail with nothing a person could act on. The first sectors of the range tell.
+bool readableAndClear(const DvdInput &input, SectorStream &sectors, std::string &error)
+{
+    constexpr long long kLooked = 64;
+    std::vector<unsigned char> pack(kSectorSize);
+    const long long last = std::min(input.endSector(), input.beginSector() + kLooked - 1);
+    long long read = 0, scrambled = 0;
+    for (long long sector = input.beginSector(); sector <= last; ++sector) {
+        if (sectors.read(sector, 1, pack.data()) != 1)
+            continue;
+        ++read;
+        scrambled += PackScanner::isScrambled(pack.data()) ? 1 : 0;
+    }
+    const char *advice = "; the disc may be encrypted (CSS): install libdvdcss2 (Debian's "
+                         "libdvd-pkg package builds it) so that libdvdread can decrypt it";
+    if (read == 0) {
+        error = "the sectors of title set " + std::to_string(input.titleSet()) +
+                " cannot be read" + advice;
+        return false;
+    }
+    if (scrambled * 2 > read) {
+        error = "the sectors of title set " + std::to_string(input.titleSet()) +
+                " are scrambled" + advice;
+        return false;
+    }
+    return true;
+}
+
 // Looks ahead in the chosen sectors for the chosen streams, so that ffmpeg probes far enough
 // to find one that starts late, and so that a stream missing from the range is left out
 // with a note rather than failing the conversion.
@@ -80,6 +110,8 @@ bool planDvd(const DvdInput &input, SectorStream &sectors, DvdStreamPlan &plan,
                 std::to_string(input.titleSet());
         return false;
     }
+    if (!readableAndClear(input, sectors, error))
+        return false;
     plan.active = true;
     plan.audioMap = input.audioMap();
     plan.subtitleMap = input.subtitleMap();
