@@ -8,10 +8,15 @@
 #include "shell/widgets/mainwindow.h"
 #include "shell/widgets/pickerpanels.h"
 
+#include "shell/widgets/folderdialog.h"
+
 #include "support/testenv.h"
+#include "tools/toolsupport.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
+#include <QRegularExpression>
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +29,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace
 {
@@ -192,6 +199,145 @@ TEST(EndToEnd, ASinglePanelEditionShowsItsPanelAlone)
     screenshot(w, "picker-ipod");
     QTest::mouseClick(picker.button(29), Qt::LeftButton);
     EXPECT_EQ(app.profile().activeProfile, 29);
+    w.close();
+}
+
+namespace
+{
+
+// The one output of a run whose name starts with the given caption.
+QString outputNamed(const QString &folder, const QString &name)
+{
+    const QStringList found = QDir(folder).entryList({name + QStringLiteral(".*")}, QDir::Files);
+    return found.size() == 1 ? folder + QLatin1Char('/') + found.front() : QString();
+}
+
+// Starts the run with the Start button and waits for its end; the Status texts
+// row `row` showed before the encoder's first report are collected.
+void convertChecked(ConverterApp &app, MainWindow &w, int row, QStringList *before,
+                    const char *shot = nullptr)
+{
+    QTest::mouseClick(w.button(QStringLiteral("bt_start")), Qt::LeftButton);
+    ASSERT_TRUE(app.queue().converting());
+    bool shotTaken = shot == nullptr;
+    waitFor(
+        [&] {
+            if (app.jobs().encoderLines(row).isEmpty() && before)
+                before->append(app.jobs().status(row));
+            if (!shotTaken && !app.jobs().encoderLines(row).isEmpty()) {
+                screenshot(w, shot);
+                shotTaken = true;
+            }
+            return !app.queue().converting();
+        },
+        180000);
+    ASSERT_FALSE(app.queue().converting());
+}
+
+} // namespace
+
+// The DVD edition on the generated test disc: Add DVD through the folder dialog lists
+// its titles; a title converts with its second audio track and a late subtitle burnt
+// in; the chapter view lists chapters and one of them converts alone.
+TEST(EndToEnd, TheDvdEditionListsAndConvertsTitlesAndChapters)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QTemporaryDir config, output;
+    ConverterApp app(QStringLiteral("marlo-dvd-converter"), testenv::programDir(), config.path());
+    MainWindow &w = app.mainWindow();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.setText(output.path());
+    JobList &jobs = app.jobs();
+
+    // Add DVD: the folder dialog, answered with the disc's folder.
+    const QString disc = testenv::fixtureDir() + QStringLiteral("/dvd");
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<FolderDialog *>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = dialog->selectPath(disc);
+        if (answered)
+            QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("btn_ok")),
+                              Qt::LeftButton);
+    });
+    answer.start(100);
+    QTest::mouseClick(w.button(QStringLiteral("bt_dvdopen")), Qt::LeftButton);
+    answer.stop();
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(jobs.rowCount(), 2);
+    EXPECT_EQ(jobs.caption(0), QStringLiteral("Title_01"));
+    EXPECT_EQ(jobs.caption(1), QStringLiteral("Title_02"));
+    EXPECT_EQ(jobs.cell(0, JobList::TimeColumn), QStringLiteral("00:00:15"));
+    EXPECT_EQ(jobs.firstSelected(), 0) << "the longest title is selected";
+    screenshot(w, "dvd-titles");
+
+    // The first title with its second audio track, chosen in the list, and no subtitle.
+    auto *audio = w.findChild<QComboBox *>(QStringLiteral("cb_audio"));
+    auto *subtitles = w.findChild<QComboBox *>(QStringLiteral("cb_subtitle"));
+    ASSERT_TRUE(audio && subtitles);
+    EXPECT_EQ(jobs.convertInfos()[0].audioId, QStringLiteral("0x80"));
+    audio->setFocus();
+    QTest::keyClick(audio, Qt::Key_Down);
+    EXPECT_EQ(jobs.convertInfos()[0].audioId, QStringLiteral("0xc0"));
+    jobs.setChecked(1, false);
+    QStringList before;
+    convertChecked(app, w, 0, &before, "dvd-converting");
+    ASSERT_EQ(jobs.status(0), QStringLiteral("Finish")) << jobs.encoderLines(0).join('\n').toStdString();
+    const QString plain = outputNamed(output.path(), QStringLiteral("Title_01"));
+    ASSERT_FALSE(plain.isEmpty());
+    // Until the encoder reports, the Status cell shows only the pre-progress count.
+    const QRegularExpression percent(QStringLiteral("^(\\d\\d\\.\\d\\d%|Status)$"));
+    EXPECT_EQ(before.filter(percent).size(), before.size()) << before.join(' ').toStdString();
+
+    // Again with the late French subtitle burnt in.
+    subtitles->setFocus();
+    QTest::keyClick(subtitles, Qt::Key_Down);
+    QTest::keyClick(subtitles, Qt::Key_Down);
+    EXPECT_EQ(jobs.convertInfos()[0].subtitleId, QStringLiteral("0x21"));
+    convertChecked(app, w, 0, nullptr);
+    ASSERT_EQ(jobs.status(0), QStringLiteral("Finish")) << jobs.encoderLines(0).join('\n').toStdString();
+    // The name was taken: the caption with _1.
+    const QString chosen = outputNamed(output.path(), QStringLiteral("Title_01_1"));
+    ASSERT_FALSE(chosen.isEmpty());
+    EXPECT_NEAR(toolsupport::toneFrequency(plain.toStdString()), 880, 44);
+    EXPECT_NEAR(toolsupport::toneFrequency(chosen.toStdString()), 880, 44);
+    auto changed = [&](double at) {
+        const auto a = toolsupport::greyFrameAt(plain.toStdString(), at);
+        const auto b = toolsupport::greyFrameAt(chosen.toStdString(), at);
+        if (a.empty() || a.size() != b.size())
+            return -1;
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            n += std::abs(int(a[i]) - int(b[i])) > 40 ? 1 : 0;
+        return n;
+    };
+    EXPECT_LE(changed(4), 2) << "no subtitle before 9 s";
+    EXPECT_GE(changed(10.5), 10) << "the subtitle is burnt in from 9 s";
+
+    // Chapters: each title followed by its chapters (a title is named by its place in the
+    // list); one chapter converts alone.
+    QTest::mouseClick(w.button(QStringLiteral("bt_chapte")), Qt::LeftButton);
+    QStringList captions;
+    for (int row = 0; row < jobs.rowCount(); ++row)
+        captions << jobs.caption(row);
+    EXPECT_EQ(captions, (QStringList{"Title_01", "  Chapter_02", "  Chapter_03", "  Chapter_04",
+                                     "  Chapter_05", "Title_06", "  Chapter_01"}));
+    screenshot(w, "dvd-chapters");
+    const int chapter = int(captions.indexOf(QStringLiteral("  Chapter_03")));
+    for (int row = 0; row < jobs.rowCount(); ++row)
+        jobs.setChecked(row, row == chapter);
+    convertChecked(app, w, chapter, nullptr);
+    ASSERT_EQ(jobs.status(chapter), QStringLiteral("Finish"))
+        << jobs.encoderLines(chapter).join('\n').toStdString();
+    const QString cut = outputNamed(output.path(), QStringLiteral("Chapter_03"));
+    ASSERT_FALSE(cut.isEmpty()) << QDir(output.path()).entryList().join(' ').toStdString();
+    const auto media = toolsupport::inspectMedia(cut.toStdString());
+    ASSERT_TRUE(media);
+    EXPECT_NEAR(media->durationSeconds, 3, 1.0);
+    screenshot(w, "dvd-finished");
     w.close();
 }
 
