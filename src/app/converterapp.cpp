@@ -6,43 +6,48 @@
 #include "dvd/streamchoice.h"
 #include "dvd/titlelisting.h"
 #include "platform/paths.h"
+#include "preview/previewengine.h"
+#include "preview/previewplayback.h"
+#include "preview/segmenttrimmer.h"
 #include "profiles/catalogue.h"
 #include "shell/captions.h"
 #include "shell/commandstatetable.h"
 #include "shell/shortcuts.h"
-#include "shell/skincommands.h"
-#include "shell/skinlayout.h"
 #include "shell/skin/imagebutton.h"
 #include "shell/skin/skinengine.h"
+#include "shell/skincommands.h"
+#include "shell/skinlayout.h"
+#include "shell/widgets/backgroundmode.h"
 #include "shell/widgets/dialogs.h"
+#include "shell/widgets/dvdcutterwindow.h"
 #include "shell/widgets/folderdialog.h"
 #include "shell/widgets/formatsettingsdialog.h"
 #include "shell/widgets/joblistview.h"
 #include "shell/widgets/mainwindow.h"
 #include "shell/widgets/pickerpanels.h"
-#include "shell/widgets/backgroundmode.h"
-#include "shell/widgets/shortcutfilter.h"
 #include "shell/widgets/propertiescommand.h"
 #include "shell/widgets/propertiesdialog.h"
+#include "shell/widgets/shortcutfilter.h"
 #include "shell/widgets/theme.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
-#include <QIcon>
-#include <QPixmap>
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLineEdit>
-#include <QMenu>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configFolder)
     : m_argv0(std::move(argv0)), m_programFolder(std::move(programFolder)),
@@ -55,7 +60,8 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
     {
         QIcon icon;
         for (const char *name : {"/images/marlo.png", "/images/marlo@2x.png"})
-            if (const QPixmap picture(m_programFolder + QString::fromLatin1(name)); !picture.isNull())
+            if (const QPixmap picture(m_programFolder + QString::fromLatin1(name));
+                !picture.isNull())
                 icon.addPixmap(picture);
         if (icon.isNull())
             icon = QIcon::fromTheme(QStringLiteral("video-x-generic"));
@@ -78,18 +84,18 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                                  .skin = *m_main,
                                  .programFolder = m_programFolder,
                                  .recomputeOutputSizes = recompute});
-    m_profilePicker = std::make_unique<ProfilePicker>(ProfilePicker::Context{
-        .profile = m_profile,
-        .state = m_picker,
-        .edition = m_edition,
-        .texts = *m_texts,
-        .boxes = m_boxes,
-        .view = m_main->pickerPanels(),
-        .programFolder = m_programFolder,
-        .converting = [this] { return m_queue && m_queue->converting(); },
-        .previewPlaying = [this] { return previewPlaying(); },
-        .selectProfile = [this](int n) { m_selector->selectProfile(n); },
-        .leftMoveInt = [this] { return m_leftMoveInt; }});
+    m_profilePicker = std::make_unique<ProfilePicker>(
+        ProfilePicker::Context{.profile = m_profile,
+                               .state = m_picker,
+                               .edition = m_edition,
+                               .texts = *m_texts,
+                               .boxes = m_boxes,
+                               .view = m_main->pickerPanels(),
+                               .programFolder = m_programFolder,
+                               .converting = [this] { return m_queue && m_queue->converting(); },
+                               .previewPlaying = [this] { return previewPlaying(); },
+                               .selectProfile = [this](int n) { m_selector->selectProfile(n); },
+                               .leftMoveInt = [this] { return m_leftMoveInt; }});
     m_main->pickerPanels().setPicker(m_profilePicker.get());
     m_formatController = std::make_unique<FormatSettingsController>(
         FormatSettingsController::Context{.settings = m_format,
@@ -154,9 +160,10 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
         .texts = *m_texts,
         .reader = *m_ifoReader,
         .setEstimateRow = [this](int row) { m_builder->setEstimateRow(row); },
-        .outputSize = [this](int64_t seconds) {
-            return outputSizeText(m_builder->estimateKbps(), int32_t(seconds));
-        }});
+        .outputSize =
+            [this](int64_t seconds) {
+                return outputSizeText(m_builder->estimateKbps(), int32_t(seconds));
+            }});
     const auto showList = [this](const char *name) {
         return [this, name](const QStringList &items, int current) {
             if (auto *combo = m_main->findChild<QComboBox *>(QString::fromLatin1(name))) {
@@ -166,11 +173,12 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
             }
         };
     };
-    m_streams = std::make_unique<StreamChoice>(StreamChoice::Context{.jobs = m_jobs,
-                                                                     .tables = m_dvd,
-                                                                     .texts = *m_texts,
-                                                                     .showAudio = showList("cb_audio"),
-                                                                     .showSubtitles = showList("cb_subtitle")});
+    m_streams = std::make_unique<StreamChoice>(
+        StreamChoice::Context{.jobs = m_jobs,
+                              .tables = m_dvd,
+                              .texts = *m_texts,
+                              .showAudio = showList("cb_audio"),
+                              .showSubtitles = showList("cb_subtitle")});
     for (const char *name : {"cb_audio", "cb_subtitle"})
         if (auto *combo = m_main->findChild<QComboBox *>(QString::fromLatin1(name)))
             QObject::connect(combo, &QComboBox::activated, combo, [this, name](int index) {
@@ -193,7 +201,8 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
         .setListEnabled = [this](bool on) { m_main->jobListView()->setEnabled(on); },
         .lvClick = [this] { lvClick(); },
         .processEvents = [] { QCoreApplication::processEvents(); },
-        .onOpticalDrive = [](const QString &folder) { return DvdDiscovery::isOnOpticalDrive(folder); },
+        .onOpticalDrive =
+            [](const QString &folder) { return DvdDiscovery::isOnOpticalDrive(folder); },
         .waitForDrive =
             [](const QString &folder) {
                 QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -219,8 +228,48 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                      .importing = [this] { return m_importer && m_importer->importing(); },
                      .runEnded = [this] { runEnded(); }});
 
+    // The preview draws into the panels' own native windows on a real display; without
+    // one (offscreen, tests) it plays without a picture.
+    m_engine = std::make_unique<PreviewEngine>();
+    m_playback = std::make_unique<PreviewPlayback>(PreviewPlayback::Context{
+        .jobs = m_jobs,
+        .skin = *m_main,
+        .commands = *m_main,
+        .boxes = m_boxes,
+        .texts = *m_texts,
+        .engine = *m_engine,
+        .converting = [this] { return m_queue && m_queue->converting(); },
+        .showPanel = [this](bool trimmer) { return showPreviewPanel(trimmer); },
+        .hidePanels =
+            [this] {
+                if (QWidget *panel = m_main->control(QStringLiteral("pl_play")))
+                    panel->hide();
+                if (m_dvdcutter)
+                    m_dvdcutter->previewPanel()->hide();
+            },
+        .previewRow = m_previewRow,
+        .seekDragging = m_seekDragging});
+    m_trimmer = std::make_unique<SegmentTrimmer>(SegmentTrimmer::Context{
+        .jobs = m_jobs,
+        .playback = *m_playback,
+        .engine = *m_engine,
+        .skin = *m_main,
+        .boxes = m_boxes,
+        .texts = *m_texts,
+        .converting = [this] { return m_queue && m_queue->converting(); },
+        .titleView = [this] { return m_dvd.titleView; },
+        .fileEdition = [this] { return m_edition.isFileEdition(); },
+        .recomputeOutputSizes = [this] { m_builder->recomputeOutputSizes(m_jobs); },
+        .showWindow = [this] { m_dvdcutter->exec(); }});
+
     m_main->onShow = [this] { m_firstShow.FormShow(!m_edition.exeFileName().isEmpty()); };
-    m_main->onCloseQuery = [this] { return m_quitting || m_settings->closeQuery(); };
+    m_main->onCloseQuery = [this] {
+        const bool closing = m_quitting || m_settings->closeQuery();
+        // A closing window takes its preview with it.
+        if (closing && previewPlaying())
+            m_playback->stopPreview();
+        return closing;
+    };
     m_main->onUpdateCommandStates = [this] { updateCommandStates(); };
     m_layout = std::make_unique<SkinLayout>(m_programFolder);
     m_main->setLayout(m_layout.get());
@@ -249,7 +298,8 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
             m_streams->fillStreamLists(m_jobs.firstSelected());
     });
     // The DVD tables close up behind a removed row, as the row records do.
-    QObject::connect(&m_jobs, &JobList::rowRemoved, m_main.get(), [this](int row) { m_dvd.removeRow(row); });
+    QObject::connect(&m_jobs, &JobList::rowRemoved, m_main.get(),
+                     [this](int row) { m_dvd.removeRow(row); });
     // A click in the list shows the row's length and remembers the DVD view's marks.
     QObject::connect(m_main->jobListView(), &QAbstractItemView::clicked, m_main.get(),
                      [this] { lvClick(); });
@@ -263,8 +313,8 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
     m_info = std::make_unique<PropertiesDialog>(m_main.get());
     m_properties = std::make_unique<PropertiesCommand>(PropertiesCommand::Context{
         .jobs = m_jobs, .boxes = m_boxes, .texts = *m_texts, .dialog = *m_info});
-    m_dvdcutter = std::make_unique<NamedDialog>(QStringLiteral("Tfm_dvdcutter"),
-                                                QStringLiteral("Cut"), m_main.get());
+    m_dvdcutter = std::make_unique<DvdCutterWindow>(m_main.get());
+    connectPreview();
 }
 
 namespace
@@ -300,6 +350,10 @@ ConverterApp::~ConverterApp()
     m_queue.reset();
     m_importer.reset();
     m_encoder.reset();
+    // A preview ends before its engine; its worker is joined.
+    m_trimmer.reset();
+    m_playback.reset();
+    m_engine.reset();
     m_dvdcutter.reset();
     m_properties.reset();
     m_info.reset();
@@ -610,17 +664,20 @@ void ConverterApp::connectSkin()
 {
     MainWindow &w = *m_main;
     skin::SkinEngine &engine = w.skinEngine();
-    QObject::connect(&engine, &skin::SkinEngine::OnClick, &w,
-                     [this](skin::SkinObject *source) { m_skinCommands->Skin1Click(source->name()); });
-    QObject::connect(&engine, &skin::SkinEngine::OnMouseMove, &w,
-                     [this](skin::SkinObject *source, int, int) { Skin1MouseMove(source->name()); });
+    QObject::connect(&engine, &skin::SkinEngine::OnClick, &w, [this](skin::SkinObject *source) {
+        m_skinCommands->Skin1Click(source->name());
+    });
+    QObject::connect(
+        &engine, &skin::SkinEngine::OnMouseMove, &w,
+        [this](skin::SkinObject *source, int, int) { Skin1MouseMove(source->name()); });
     QObject::connect(&engine, &skin::SkinEngine::OnMouseDown, &w,
                      [this](skin::SkinObject *source, Qt::MouseButton button, int, int) {
                          Skin1MouseDown(source->name(), button);
                      });
     w.onControlMouseDown = [this] { m_profilePicker->HideProfilePanels(); };
     w.onIconClick = [this] { m_profilePicker->openPicker(); };
-    m_skinCommands->setAction(QStringLiteral("profiles"), [this] { m_profilePicker->openPicker(); });
+    m_skinCommands->setAction(QStringLiteral("profiles"),
+                              [this] { m_profilePicker->openPicker(); });
     // Image buttons show their status texts themselves.
     const std::pair<const char *, int> over[] = {
         {"bt_dvdopen", 1}, {"bt_ifo", 2},   {"bt_remove", 23},   {"bt_clear", 24},
@@ -639,8 +696,8 @@ void ConverterApp::connectSkin()
                 m_texts->LoadInterfaceString(shown);
             });
         }
-    for (const char *name : {"bt_dvdopen", "bt_ifo", "bt_remove", "bt_clear", "bt_set",
-                             "bt_chapte", "bt_play", "bt_playstop", "bt_cut"})
+    for (const char *name : {"bt_dvdopen", "bt_ifo", "bt_remove", "bt_clear", "bt_set", "bt_chapte",
+                             "bt_play", "bt_playstop", "bt_cut"})
         if (skin::ImageButton *b = w.button(QString::fromLatin1(name)))
             QObject::connect(b, &skin::ImageButton::left, b,
                              [this] { m_texts->LoadInterfaceString(25); });
@@ -677,7 +734,8 @@ void ConverterApp::showAbout()
 void ConverterApp::openHelp()
 {
     const QString file = m_programFolder + QStringLiteral("/help/index.html");
-    m_shell.openDocument(m_layout->LayoutText(QStringLiteral("help"), QStringLiteral("link"), file));
+    m_shell.openDocument(
+        m_layout->LayoutText(QStringLiteral("help"), QStringLiteral("link"), file));
 }
 
 void ConverterApp::checkAll(bool checked, bool storeForView)
@@ -691,9 +749,9 @@ void ConverterApp::checkAll(bool checked, bool storeForView)
 
 void ConverterApp::runBackground()
 {
-    m_background->RunBackground1Click(m_layout->LayoutText(
-        QStringLiteral("RunBackground"), QStringLiteral("RunBackground"),
-        QStringLiteral("Marlo Software")));
+    m_background->RunBackground1Click(m_layout->LayoutText(QStringLiteral("RunBackground"),
+                                                           QStringLiteral("RunBackground"),
+                                                           QStringLiteral("Marlo Software")));
 }
 
 void ConverterApp::quitNow()
@@ -715,7 +773,8 @@ void ConverterApp::pathsDropped(const QStringList &paths)
         QStringList ifos;
         for (const QString &path : paths) {
             if (QFileInfo(path).isDir() ||
-                (QFileInfo(path).isFile() && path.endsWith(QLatin1String(".iso"), Qt::CaseInsensitive))) {
+                (QFileInfo(path).isFile() &&
+                 path.endsWith(QLatin1String(".iso"), Qt::CaseInsensitive))) {
                 m_discovery->addDvdFolder(path);
                 return;
             }
@@ -723,9 +782,10 @@ void ConverterApp::pathsDropped(const QStringList &paths)
                 ifos << path;
         }
         if (ifos.isEmpty()) {
-            m_boxes.information(m_texts->LookUpText(
-                QStringLiteral("MessageDlg"), QStringLiteral("Drop DVD"),
-                QStringLiteral("Only a DVD folder (VIDEO_TS), a DVD image (.iso) or IFO files can be added here.")));
+            m_boxes.information(
+                m_texts->LookUpText(QStringLiteral("MessageDlg"), QStringLiteral("Drop DVD"),
+                                    QStringLiteral("Only a DVD folder (VIDEO_TS), a DVD image "
+                                                   "(.iso) or IFO files can be added here.")));
             return;
         }
         m_discovery->addIfoFiles(ifos);
@@ -748,7 +808,8 @@ void ConverterApp::runEnded()
     QString text = finished == 1 ? QStringLiteral("1 file converted")
                                  : QStringLiteral("%1 files converted").arg(finished);
     if (failed > 0)
-        text += failed == 1 ? QStringLiteral(", 1 failed") : QStringLiteral(", %1 failed").arg(failed);
+        text +=
+            failed == 1 ? QStringLiteral(", 1 failed") : QStringLiteral(", %1 failed").arg(failed);
     m_background->notify(QStringLiteral("Conversion finished"), text + QLatin1Char('.'));
 }
 
@@ -768,8 +829,8 @@ void ConverterApp::buildShortcuts()
     a.help = [this] { openHelp(); };
     a.openPicker = [this] { m_profilePicker->openPicker(); };
     a.quitNow = [this] { quitNow(); };
-    a.togglePreview = [] {}; // the preview answers here once it exists
-    a.saveStill = [] {};
+    a.togglePreview = [this] { m_playback->togglePreview(); };
+    a.saveStill = [this] { m_playback->saveSnapshot(m_main->text()); };
     a.removeRows = [this] { m_queue->removeRows(); };
     a.fileMenu = menu("file");
     a.editMenu = menu("settings");
@@ -804,8 +865,8 @@ void ConverterApp::applyPickerCaptions()
 {
     PickerPanels &panels = m_main->pickerPanels();
     // Category names are interface texts; profile names come from the catalogue.
-    static const char *const names[] = {"Video",   "Audio",    "iPod",         "iPhone",
-                                        "GPhone",  "Apple TV", "PSP / PS3",    "Xbox 360",
+    static const char *const names[] = {"Video",        "Audio",     "iPod",         "iPhone",
+                                        "GPhone",       "Apple TV",  "PSP / PS3",    "Xbox 360",
                                         "Mobile phone", "Pocket PC", "Media player", "HD video",
                                         "Flash and web"};
     for (int k = 1; k <= 13; ++k) {
@@ -822,8 +883,8 @@ void ConverterApp::applyPickerCaptions()
         QString extension = catalogue::extension(n);
         if (const int star = description.lastIndexOf(QLatin1String("(*")); star > 0)
             name = description.left(star).trimmed();
-        const QString detail = extension.isEmpty() ? QString()
-                                                   : extension.mid(1).toUpper() + QStringLiteral(" file");
+        const QString detail =
+            extension.isEmpty() ? QString() : extension.mid(1).toUpper() + QStringLiteral(" file");
         // Shown but inert: such a button says so by its grey name.
         const bool reacts = ProfilePicker::takesClick(n) || ProfilePicker::takesPointer(n);
         panels.setButtonCaption(n, name, detail, !reacts);
@@ -896,4 +957,90 @@ void ConverterApp::switchView()
         m_jobs.setChecked(row, (*marks)[size_t(row)]);
     m_jobs.selectOnly(longestRow(m_jobs.convertInfos(), rows));
     lvClick();
+}
+
+bool ConverterApp::previewPlaying() const
+{
+    return m_playback && m_playback->previewPlaying();
+}
+
+PreviewPanel ConverterApp::showPreviewPanel(bool trimmer)
+{
+    QWidget *panel =
+        trimmer ? m_dvdcutter->previewPanel() : m_main->control(QStringLiteral("pl_play"));
+    if (!panel)
+        return {};
+    panel->show();
+    panel->raise();
+    PreviewPanel shown{0, panel->width(), panel->height()};
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // The engine draws into the panel's own X window.
+        panel->setAttribute(Qt::WA_DontCreateNativeAncestors);
+        panel->setAttribute(Qt::WA_NativeWindow);
+        shown.window = quintptr(panel->winId());
+    }
+    return shown;
+}
+
+void ConverterApp::connectPreview()
+{
+    MainWindow &w = *m_main;
+    const auto onClick = [&w](const QString &button, auto handler) {
+        if (QAbstractButton *b = w.button(button))
+            QObject::connect(b, &QAbstractButton::clicked, b, handler);
+    };
+    PreviewPlayback &playback = *m_playback;
+    onClick(QStringLiteral("bt_play"), [&playback] { playback.play(); });
+    onClick(QStringLiteral("bt_playstop"), [&playback] { playback.stopPreview(); });
+    onClick(QStringLiteral("bt_playpause"), [&playback] { playback.togglePause(); });
+    onClick(QStringLiteral("bt_back"), [&playback] { playback.stepBack(); });
+    onClick(QStringLiteral("bt_next"), [&playback] { playback.stepForward(); });
+    onClick(QStringLiteral("bt_images"), [this] { m_playback->saveSnapshot(m_main->text()); });
+    onClick(QStringLiteral("bt_cut"), [this] { m_trimmer->bt_cutClick(); });
+    m_skinCommands->setAction(QStringLiteral("cutter"), [this] { m_trimmer->bt_cutClick(); });
+    m_skinCommands->setAction(QStringLiteral("stop"), [&playback] { playback.stopPreview(); });
+    m_skinCommands->setAction(QStringLiteral("pause"), [&playback] { playback.togglePause(); });
+    // The trimming window's own objects.
+    SegmentTrimmer &trimmer = *m_trimmer;
+    m_skinCommands->setAction(QStringLiteral("play"), [&trimmer] { trimmer.trimPlay(); });
+    m_skinCommands->setAction(QStringLiteral("begin"), [&trimmer] { trimmer.markBegin(); });
+    m_skinCommands->setAction(QStringLiteral("end"), [&trimmer] { trimmer.markEnd(); });
+    m_skinCommands->setAction(QStringLiteral("hou"), [&trimmer] { trimmer.back(); });
+    m_skinCommands->setAction(QStringLiteral("qian"), [&trimmer] { trimmer.forward(); });
+    m_skinCommands->setAction(QStringLiteral("cutclose"), [this] {
+        m_playback->stopPreview();
+        m_dvdcutter->reject();
+    });
+    m_dvdcutter->previewInPanel = [this] { return m_playback->inPlay(); };
+    m_dvdcutter->stopPreview = [this] { m_playback->stopPreview(); };
+    m_dvdcutter->onShown = [this] {
+        const SkinLayout &l = *m_layout;
+        const auto at = [&l](const char *section, const char *height) {
+            const QString s = QString::fromLatin1(section);
+            return QRect(l.LayoutInt(s, QStringLiteral("Left"), 6),
+                         l.LayoutInt(s, QStringLiteral("Top"), 6),
+                         l.LayoutInt(s, QStringLiteral("Width"), 6),
+                         l.LayoutInt(s, QString::fromLatin1(height), 6));
+        };
+        m_dvdcutter->placeControls(at("Cutpl_play", "Height"), at("Cutlv", "height"));
+        m_trimmer->windowShown(*m_dvdcutter);
+        m_dvdcutter->previewPanel()->hide();
+    };
+    m_dvdcutter->onClosing = [this] { m_trimmer->windowClosing(); };
+    m_dvdcutter->onRowClick = [this] { m_trimmer->trimRowClick(); };
+    // The seek bars: released, the preview seeks; dragged, the time follows.
+    skin::SkinEngine &engine = w.skinEngine();
+    const auto isSeekBar = [](const QString &name) {
+        return name == QLatin1String("play_bar") || name == QLatin1String("cut_play_bar");
+    };
+    QObject::connect(&engine, &skin::SkinEngine::OnMouseUp, &w,
+                     [this, isSeekBar](skin::SkinObject *source, Qt::MouseButton, int, int) {
+                         if (isSeekBar(source->name()))
+                             m_playback->onSeekRelease(source->name());
+                     });
+    QObject::connect(&engine, &skin::SkinEngine::OnScrollTrack, &w,
+                     [this, isSeekBar](skin::SkinObject *source, int) {
+                         if (isSeekBar(source->name()))
+                             m_playback->onSeekDrag(source->name());
+                     });
 }

@@ -12,8 +12,8 @@
 #include "core/pipedprocess.h"
 #include "core/profilestate.h"
 #include "core/queuesettings.h"
-#include "dvd/dvdtables.h"
 #include "core/requestbuilder.h"
+#include "dvd/dvdtables.h"
 #include "platform/qtuiposter.h"
 #include "platform/xdgshellactions.h"
 #include "profiles/formatsettingscontroller.h"
@@ -29,6 +29,11 @@
 #include <memory>
 
 class BackgroundMode;
+class DvdCutterWindow;
+class PreviewEngine;
+class PreviewPlayback;
+class SegmentTrimmer;
+struct PreviewPanel;
 class DvdDiscovery;
 class StreamChoice;
 class IfoSource;
@@ -75,6 +80,10 @@ public:
     DvdTables &dvdTables() { return m_dvd; }
     bool quitting() const { return m_quitting; }
     DvdDiscovery &discovery() { return *m_discovery; }
+    PreviewPlayback &playback() { return *m_playback; }
+    PreviewEngine &previewEngine() { return *m_engine; }
+    SegmentTrimmer &trimmer() { return *m_trimmer; }
+    DvdCutterWindow &cutterWindow() { return *m_dvdcutter; }
 
 private:
     void FormCreate();
@@ -99,8 +108,10 @@ private:
     // What the pointer over a skin object or an image button shows.
     void Skin1MouseMove(const QString &object);
     void Skin1MouseDown(const QString &object, Qt::MouseButton button);
-    // Nothing plays before the preview engine exists; it will answer here.
-    bool previewPlaying() const { return false; }
+    bool previewPlaying() const;
+    // Shows the main window's or the trimming window's `pl_play` for the engine.
+    PreviewPanel showPreviewPanel(bool trimmer);
+    void connectPreview();
 
     QString m_argv0;
     QString m_programFolder;
@@ -142,7 +153,7 @@ private:
     std::unique_ptr<NamedDialog> m_about;
     std::unique_ptr<FormatSettingsDialog> m_set;
     std::unique_ptr<PropertiesDialog> m_info;
-    std::unique_ptr<NamedDialog> m_dvdcutter;
+    std::unique_ptr<DvdCutterWindow> m_dvdcutter;
     std::unique_ptr<PropertiesCommand> m_properties;
     bool m_seekDragging = false; // the pointer went down on a seek bar
     bool m_quitting = false;     // X ends the program without the close query
@@ -152,6 +163,9 @@ private:
     std::unique_ptr<TitleListing> m_listing;
     std::unique_ptr<DvdDiscovery> m_discovery;
     std::unique_ptr<StreamChoice> m_streams;
+    std::unique_ptr<PreviewEngine> m_engine;
+    std::unique_ptr<PreviewPlayback> m_playback;
+    std::unique_ptr<SegmentTrimmer> m_trimmer;
     BackgroundMode *m_background = nullptr; // owned by the main window
     std::unique_ptr<Shortcuts> m_shortcuts;
     std::unique_ptr<ShortcutFilter> m_shortcutFilter;

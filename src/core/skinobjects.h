@@ -8,6 +8,8 @@ class SkinObjects
 public:
     virtual ~SkinObjects() = default;
     virtual void SetObjectText(const QString &object, const QString &text) = 0;
+    // What a text object shows now (the preview reads its time back from it).
+    virtual QString GetObjectText(const QString &object) = 0;
     virtual void SetObjectVisible(const QString &object, bool visible) = 0;
     virtual void SetSliderPosition(const QString &object, int position) = 0; // 0..10000
     virtual int GetSliderPosition(const QString &object) = 0;

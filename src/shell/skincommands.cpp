@@ -85,8 +85,9 @@ bool SkinCommands::Skin1Click(const QString &source)
         return true;
     }
     if (source == QLatin1String("cutter")) {
-        // Only the refusals: what a click that passes them should do is still open.
-        refusedForCut();
+        // Past the refusals it opens the trimming window, as the Cut button does.
+        if (!refusedForCut())
+            run(source);
         return true;
     }
     if (source == QLatin1String("dvdfile")) {

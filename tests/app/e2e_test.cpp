@@ -8,6 +8,8 @@
 #include "shell/widgets/mainwindow.h"
 #include "shell/widgets/pickerpanels.h"
 
+#include "preview/previewplayback.h"
+#include "shell/widgets/dvdcutterwindow.h"
 #include "shell/widgets/folderdialog.h"
 
 #include "support/testenv.h"
@@ -16,17 +18,20 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
-#include <QRegularExpression>
 #include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +70,8 @@ void screenshot(MainWindow &w, const char *name)
     // What the X server shows: the window as it was painted on screen.
     const QPixmap shot = w.screen()->grabWindow(w.winId());
     EXPECT_FALSE(shot.isNull());
-    shot.save(folder + QStringLiteral("/e2e-") + QString::fromLatin1(name) + QStringLiteral(".png"));
+    shot.save(folder + QStringLiteral("/e2e-") + QString::fromLatin1(name) +
+              QStringLiteral(".png"));
 }
 
 // The X pointer goes to the middle of a control, as a person moves it, until the
@@ -285,7 +291,8 @@ TEST(EndToEnd, TheDvdEditionListsAndConvertsTitlesAndChapters)
     jobs.setChecked(1, false);
     QStringList before;
     convertChecked(app, w, 0, &before, "dvd-converting");
-    ASSERT_EQ(jobs.status(0), QStringLiteral("Finish")) << jobs.encoderLines(0).join('\n').toStdString();
+    ASSERT_EQ(jobs.status(0), QStringLiteral("Finish"))
+        << jobs.encoderLines(0).join('\n').toStdString();
     const QString plain = outputNamed(output.path(), QStringLiteral("Title_01"));
     ASSERT_FALSE(plain.isEmpty());
     // Until the encoder reports, the Status cell shows only the pre-progress count.
@@ -298,7 +305,8 @@ TEST(EndToEnd, TheDvdEditionListsAndConvertsTitlesAndChapters)
     QTest::keyClick(subtitles, Qt::Key_Down);
     EXPECT_EQ(jobs.convertInfos()[0].subtitleId, QStringLiteral("0x21"));
     convertChecked(app, w, 0, nullptr);
-    ASSERT_EQ(jobs.status(0), QStringLiteral("Finish")) << jobs.encoderLines(0).join('\n').toStdString();
+    ASSERT_EQ(jobs.status(0), QStringLiteral("Finish"))
+        << jobs.encoderLines(0).join('\n').toStdString();
     // The name was taken: the caption with _1.
     const QString chosen = outputNamed(output.path(), QStringLiteral("Title_01_1"));
     ASSERT_FALSE(chosen.isEmpty());
@@ -338,6 +346,182 @@ TEST(EndToEnd, TheDvdEditionListsAndConvertsTitlesAndChapters)
     ASSERT_TRUE(media);
     EXPECT_NEAR(media->durationSeconds, 3, 1.0);
     screenshot(w, "dvd-finished");
+    w.close();
+}
+
+namespace
+{
+
+// Steps run by a timer, one after another, each when its condition holds: the
+// preview's Play keeps its own event loop running, so a test acts from inside it.
+class Script
+{
+public:
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    explicit Script(std::vector<Step> steps) : m_steps(std::move(steps))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            // A step may not return before the later ones have run (a click on Play), and
+            // a timer's slot is not entered again while it runs: each step runs on its own.
+            if (m_next < m_steps.size() && m_steps[m_next].ready())
+                QTimer::singleShot(0, m_steps[m_next++].act);
+        });
+        m_timer.start(50);
+    }
+    bool done() const { return m_next == m_steps.size(); }
+    void stop() { m_timer.stop(); }
+    size_t reached() const { return m_next; }
+
+private:
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    QTimer m_timer;
+};
+
+void dropOnWindow(MainWindow &w, const QString &path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &enter);
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &drop);
+}
+
+// Pixels of a screen area that are not black: a picture is on it.
+int litPixels(QWidget *area)
+{
+    const QImage shot =
+        area->screen()
+            ->grabWindow(0, area->mapToGlobal(QPoint()).x(), area->mapToGlobal(QPoint()).y(),
+                         area->width(), area->height())
+            .toImage();
+    int lit = 0;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            lit += qGray(shot.pixel(x, y)) > 40 ? 1 : 0;
+    return lit;
+}
+
+void clickObject(skin::SkinnedWindow *window, const QString &name)
+{
+    skin::SkinObject *o = window ? window->FindObject(name) : nullptr;
+    ASSERT_NE(o, nullptr) << name.toStdString();
+    QTest::mouseClick(window, Qt::LeftButton, {}, o->rect().center());
+}
+
+} // namespace
+
+// A clip plays in the preview panel with its picture and a moving seek bar; F12 saves
+// the frame on screen as a bitmap named after the row; Space stops.
+TEST(EndToEnd, AClipPlaysInThePreviewAndGivesAStill)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QTemporaryDir config, output;
+    ConverterApp app(QStringLiteral("marlo-video-converter"), testenv::programDir(), config.path());
+    MainWindow &w = app.mainWindow();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.setText(output.path());
+    dropOnWindow(w, testenv::fixtureDir() + QStringLiteral("/clips/clip.mkv"));
+    waitFor([&] { return app.jobs().rowCount() == 1 && !app.importer().importing(); }, 20000);
+    ASSERT_EQ(app.jobs().rowCount(), 1);
+    QWidget *panel = w.control(QStringLiteral("pl_play"));
+    ASSERT_NE(panel, nullptr);
+
+    int lit = 0, barAt = 0;
+    Script script({
+        {[&] { return w.objectText(QStringLiteral("play_time")) == QStringLiteral("00:00:02"); },
+         [&] {
+             lit = litPixels(panel);
+             barAt = w.GetSliderPosition(QStringLiteral("play_bar"));
+             screenshot(w, "preview-playing");
+             // Keys as the window system delivers them, to the window.
+             QTest::keyClick(w.windowHandle(), Qt::Key_F12);
+         }},
+        {[] { return true; }, [&] { QTest::keyClick(w.windowHandle(), Qt::Key_Space); }},
+    });
+    QTest::mouseClick(w.button(QStringLiteral("bt_play")), Qt::LeftButton); // returns at the end
+    waitFor([&] { return script.done(); }, 20000);
+    ASSERT_TRUE(script.done()) << script.reached();
+    EXPECT_GT(lit, 20) << "the clip's picture is on the panel";
+    EXPECT_GT(barAt, 2000) << "2 s of 6 s";
+    EXPECT_FALSE(app.playback().previewPlaying());
+    EXPECT_EQ(app.jobs().status(0), QStringLiteral("Stop"));
+    EXPECT_LT(app.playback().playPosition(), 5) << "Space stopped it before the end";
+    const QImage still(output.filePath(QStringLiteral("clip.bmp")));
+    EXPECT_EQ(still.size(), QSize(320, 240));
+    w.close();
+}
+
+// The trimming window plays a title; Set start at 3 s and Set end at 10 s cut it, and
+// the conversion of the row lasts the marked seven seconds.
+TEST(EndToEnd, ATitleCutWhilePlayingConvertsToTheMarkedLength)
+{
+    QTemporaryDir config, output;
+    ConverterApp app(QStringLiteral("marlo-dvd-converter"), testenv::programDir(), config.path());
+    MainWindow &w = app.mainWindow();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.setText(output.path());
+    dropOnWindow(w, testenv::fixtureDir() + QStringLiteral("/dvd"));
+    JobList &jobs = app.jobs();
+    ASSERT_EQ(jobs.rowCount(), 2);
+    const QString estimate = jobs.cell(0, JobList::OutputSizeColumn);
+
+    DvdCutterWindow &cutter = app.cutterWindow();
+    skin::SkinnedWindow *face = w.skinEngine().SkinnedWindowOf(&cutter);
+    const auto cutTime = [&] { return w.objectText(QStringLiteral("cut_play_time")); };
+    int lit = 0;
+    Script script({
+        {[&] { return cutter.isVisible() && QTest::qWaitForWindowExposed(&cutter); },
+         [&] {
+             EXPECT_EQ(cutter.list()->topLevelItemCount(), 2);
+             EXPECT_EQ(cutter.geometry().topLeft(), w.geometry().topLeft() + QPoint(10, 80));
+             clickObject(face, QStringLiteral("play")); // returns when the title ends
+         }},
+        {[&] { return cutTime() == QStringLiteral("00:00:03"); },
+         [&] { clickObject(face, QStringLiteral("begin")); }},
+        {[&] { return cutTime() == QStringLiteral("00:00:10"); },
+         [&] {
+             clickObject(face, QStringLiteral("end"));
+             lit = litPixels(cutter.previewPanel());
+             QApplication::processEvents();
+             const QPixmap shot = cutter.screen()->grabWindow(cutter.winId());
+             QDir().mkpath(testenv::programDir() + QStringLiteral("/../screenshots"));
+             shot.save(testenv::programDir() + QStringLiteral("/../screenshots/e2e-trimming.png"));
+             clickObject(face, QStringLiteral("cutclose"));
+         }},
+    });
+    // Whatever happens, the modal window does not outlive the test.
+    QTimer::singleShot(40000, &cutter, [&] {
+        ADD_FAILURE() << "the script stopped at step " << script.reached() << ", time shown "
+                      << cutTime().toStdString();
+        app.playback().stopPreview();
+        cutter.reject();
+    });
+    QTest::mouseClick(w.button(QStringLiteral("bt_cut")), Qt::LeftButton); // the modal window
+    waitFor([&] { return script.done(); }, 30000);
+    ASSERT_TRUE(script.done()) << script.reached();
+    EXPECT_FALSE(cutter.isVisible());
+    EXPECT_GT(lit, 20) << "the title's picture is on the trimming window's panel";
+    EXPECT_EQ(jobs.convertInfos()[0].beginTime, 3);
+    EXPECT_EQ(jobs.convertInfos()[0].endTime, 10);
+    EXPECT_EQ(jobs.cell(0, JobList::TimeColumn), QStringLiteral("00:00:07"));
+    EXPECT_NE(jobs.cell(0, JobList::OutputSizeColumn), estimate);
+
+    jobs.setChecked(1, false);
+    convertChecked(app, w, 0, nullptr);
+    ASSERT_EQ(jobs.status(0), QStringLiteral("Finish"))
+        << jobs.encoderLines(0).join('\n').toStdString();
+    const QString cut = outputNamed(output.path(), QStringLiteral("Title_01"));
+    ASSERT_FALSE(cut.isEmpty());
+    const auto media = toolsupport::inspectMedia(cut.toStdString());
+    ASSERT_TRUE(media);
+    EXPECT_NEAR(media->durationSeconds, 7, 1.0);
     w.close();
 }
 

@@ -38,6 +38,7 @@ struct FakeSkin : SkinObjects {
     QStringList status;
     QStringList pictures;
     void SetObjectText(const QString &o, const QString &t) override { texts[o] = t; }
+    QString GetObjectText(const QString &o) override { return texts.value(o); }
     void SetObjectVisible(const QString &o, bool v) override { visible[o] = v; }
     void SetSliderPosition(const QString &o, int p) override { sliders[o] = p; }
     int GetSliderPosition(const QString &o) override { return sliders.value(o); }

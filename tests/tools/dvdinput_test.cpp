@@ -1,10 +1,10 @@
-#include "common/dvdinput.h"
+#include "dvd/dvdinput.h"
 #include "dvd/sectorstream.h"
 
 #include <gtest/gtest.h>
 
 using dvd::PackScanner;
-using tools::DvdInput;
+using dvd::DvdInput;
 
 TEST(DvdInput, ReadsTheConvertersDvdInputText)
 {

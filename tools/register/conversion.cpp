@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include "common/amrencoder.h"
-#include "common/dvdinput.h"
 #include "common/ffmpegcommand.h"
 #include "common/progressformatter.h"
+#include "dvd/dvdinput.h"
 #include "dvd/sectorstream.h"
 #include "process/childprocess.h"
 #include "process/fdio.h"
@@ -27,6 +27,7 @@
 namespace tools
 {
 
+using dvd::DvdInput;
 using dvd::kSectorSize;
 using dvd::PackScanner;
 using dvd::SectorStream;
@@ -83,13 +84,13 @@ bool readableAndClear(const DvdInput &input, SectorStream &sectors, std::string 
     const char *advice = "; the disc may be encrypted (CSS): install libdvdcss2 (Debian's "
                          "libdvd-pkg package builds it) so that libdvdread can decrypt it";
     if (read == 0) {
-        error = "the sectors of title set " + std::to_string(input.titleSet()) +
-                " cannot be read" + advice;
+        error = "the sectors of title set " + std::to_string(input.titleSet()) + " cannot be read" +
+                advice;
         return false;
     }
     if (scrambled * 2 > read) {
-        error = "the sectors of title set " + std::to_string(input.titleSet()) +
-                " are scrambled" + advice;
+        error = "the sectors of title set " + std::to_string(input.titleSet()) + " are scrambled" +
+                advice;
         return false;
     }
     return true;

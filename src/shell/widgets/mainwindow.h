@@ -90,6 +90,7 @@ public:
 
     // SkinObjects
     void SetObjectText(const QString &object, const QString &text) override;
+    QString GetObjectText(const QString &object) override { return objectText(object); }
     void SetObjectVisible(const QString &object, bool visible) override;
     void SetSliderPosition(const QString &object, int position) override;
     int GetSliderPosition(const QString &object) override;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace tools
+namespace dvd
 {
 
 // The converter's DVD input text: "vts://NN*B*E*A*S*/<root>", with the title set NN, the
@@ -40,4 +40,4 @@ private:
     std::string m_root;
 };
 
-} // namespace tools
+} // namespace dvd

@@ -1,16 +1,22 @@
-#include "common/dvdinput.h"
-
-#include "common/encoderargs.h"
+#include "dvd/dvdinput.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-namespace tools
+namespace dvd
 {
 
 namespace
 {
+
+std::string lowerAscii(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
 
 bool parseNumber(const std::string &text, long long &value)
 {
@@ -113,4 +119,4 @@ std::string DvdInput::subtitleMap() const
     return m_subpicture == 0 ? std::string() : "0:i:" + hexId(m_subpicture);
 }
 
-} // namespace tools
+} // namespace dvd

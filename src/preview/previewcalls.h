@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// The calls of the preview engine that playback, trimming and stills make; the
+// engine over libmpv offers them, and tests script them.
+class PreviewCalls
+{
+public:
+    virtual ~PreviewCalls() = default;
+    // The native window to draw into (0: none) and its size; before Play.
+    virtual void InitPreviewWindow(quintptr window, int width, int height) = 0;
+    // Called on the UI thread whenever playback runs (again): after the start and
+    // after every completed seek.
+    virtual void SetEventFuntion(std::function<void()> callback) = 0;
+    // Returns when playback has ended or Stop was called.
+    virtual void Play(const QString &source) = 0;
+    // Whole seconds from the start; negative on failure.
+    virtual int32_t Seek(int32_t seconds) = 0;
+    virtual void Pause() = 0; // toggles
+    virtual void Stop() = 0;
+    // The sector being played; negative once nothing plays.
+    virtual void GetBeginLBA(int32_t *sector) = 0;
+    virtual void CatchPicture(const QString &bmpPath) = 0;
+    virtual void DestroyPreviewWindow() = 0;
+};

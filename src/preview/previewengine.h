@@ -1,0 +1,149 @@
+#pragma once
+
+#include "preview/previewcalls.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class QEventLoop;
+struct mpv_handle;
+
+namespace preview
+{
+class SectorClock;
+}
+
+// The preview panel's player, over libmpv: plays a media file, or sectors of a DVD title set
+// given as the converter's DVD input text "vts://NN*B*E*A*S*/<root>" (the title set NN, its
+// sectors B to E, the audio and subpicture stream ids, the folder holding VIDEO_TS or an
+// image), into a native window or, with no window, without picture or sound.
+//
+// One preview: InitPreviewWindow, SetEventFuntion, optionally Seek (the start position),
+// Play, which blocks until playback ends or Stop is called, then DestroyPreviewWindow.
+//
+// Threads: the engine lives on the UI thread, which must run its event loop: libmpv's
+// events are handled there, and the event function is called there. Play may be called on
+// the UI thread, where it runs a nested event loop while it waits, or on a worker thread,
+// which it blocks. Every other call belongs to the UI thread.
+class PreviewEngine : public QObject, public PreviewCalls
+{
+    Q_OBJECT
+
+public:
+    explicit PreviewEngine(QObject *parent = nullptr);
+    ~PreviewEngine() override; // tears the player down; no Play may still be running
+
+    // Headless playback as fast as it decodes (libmpv's untimed, and a null audio output that
+    // keeps no time), for tests. Takes effect at once, also during playback.
+    void setUntimed(bool untimed);
+
+    // Creates the player drawing into the native window (a WId); 0: no window, no sound.
+    // The width and height are the panel's: the picture follows the window's own size.
+    void InitPreviewWindow(quintptr window, int width, int height) override;
+
+    // Called on the UI thread whenever playback runs (again): once it has started and
+    // after each completed seek.
+    void SetEventFuntion(std::function<void()> callback) override;
+
+    // Plays the source and returns once it has ended, failed or been stopped. A Play while
+    // another one runs returns at once. Creates a window-less player when none was made.
+    // Playback starts unpaused. A DVD row plays its chosen audio (0: the first audio stream)
+    // and shows its chosen subpicture; one first met late in the title is chosen then.
+    void Play(const QString &source) override;
+    void Play(const std::string &source);
+
+    // Moves to whole seconds from the start of the source, to the exact picture: 0, or
+    // negative on failure. Before Play (after InitPreviewWindow) it sets the start position
+    // and any seconds >= 0 succeed, as the length is not known yet; so does a Seek while the
+    // source is still being opened, applied once it is. During playback the seconds must lie
+    // within [0, duration]. With nothing playing it fails. A DVD row's seconds count from its
+    // earliest timestamp, as the converter counts them.
+    int32_t Seek(int32_t seconds) override;
+
+    // Pauses or resumes playback.
+    void Pause() override;
+
+    // Makes Play return.
+    void Stop() override;
+
+    // The sector shown: for a DVD source the first sector (a NAV pack) of the VOBU whose
+    // pictures are on screen, within the source's sectors B..E, so that a segment cut there
+    // starts at most one VOBU (about half a second) before the picture; for a file the byte
+    // position read divided by 2048. Before the first picture: B, or 0 for a file. Negative
+    // when nothing plays (before Play, after the end, after Stop). Reads the disc (a few
+    // NAV packs, more after a seek).
+    void GetBeginLBA(int32_t *lba) override;
+
+    // Saves the picture on screen, at the video's display size (1024x576 for 16:9 PAL), as a
+    // BMP at the path. Never replaces an existing file; writes nothing when nothing plays.
+    void CatchPicture(const QString &bmpPath) override;
+    // The same, telling whether it wrote the file.
+    bool catchPicture(const QString &bmpPath);
+
+    // Ends the player; called after Play has returned (during Play it stops playback and
+    // ends the player once Play returns).
+    void DestroyPreviewWindow() override;
+
+    // True from Play's start until playback ended or was stopped.
+    bool isPlaying() const;
+    // libmpv's pause state; false when nothing plays.
+    bool isPaused() const;
+    // Seconds from the start of the source of the picture on screen; none when nothing plays.
+    std::optional<double> currentTime() const;
+    // The MPEG stream ids (as in the DVD input text, MPEG audio as 0x1c0+n) of the audio
+    // and subtitle being played; 0 when none is or nothing plays.
+    int currentAudioStreamId() const;
+    int currentSubpictureStreamId() const;
+
+private:
+    enum class SourceKind { None, File, Dvd };
+
+    bool createPlayer(quintptr window);
+    void destroyPlayer();
+    bool startPlayback(const std::string &source);
+    void finishPlayback();
+    void drainEvents();
+    void wakePlay();
+    void chooseDvdTracks();
+    bool playingNow() const;
+    bool seekNow(int32_t seconds);
+    std::optional<double> doubleProperty(const char *name) const;
+    static void onWakeup(void *context);
+
+    mpv_handle *m_mpv = nullptr;
+    bool m_untimed = false;
+    std::function<void()> m_callback;
+
+    // Shared with a worker thread blocked in Play.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_armed = false;   // between InitPreviewWindow and Play: Seek sets the start
+    bool m_playing = false; // inside Play
+    bool m_ended = false;
+    bool m_stopRequested = false;
+    bool m_started = false; // libmpv began this playback's entry
+    bool m_loaded = false;
+    bool m_destroyPending = false;
+    int64_t m_entry = -1;       // libmpv's playlist entry of this playback
+    int32_t m_startAt = 0;      // seconds, from a Seek before Play
+    int32_t m_pendingSeek = -1; // a Seek between Play and the file being loaded
+    SourceKind m_kind = SourceKind::None;
+    long long m_begin = 0;
+    int m_audioId = 0;
+    int m_subpictureId = 0;
+    bool m_audioChosen = false;
+    bool m_subpictureChosen = false;
+    std::shared_ptr<preview::SectorClock> m_clock;
+
+    QEventLoop *m_loop = nullptr; // Play's nested loop on the UI thread
+    std::atomic<bool> m_drainQueued{false};
+};

@@ -1,0 +1,363 @@
+#include "preview/previewplayback.h"
+
+#include "core/commandline.h"
+#include "core/commandstates.h"
+#include "core/encoderrun.h"
+#include "core/joblist.h"
+#include "core/messageboxes.h"
+#include "core/skinobjects.h"
+#include "core/textlookup.h"
+#include "core/timetext.h"
+#include "dvd/dvdtables.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace
+{
+
+const QString kPlayBar = QStringLiteral("play_bar");
+const QString kCutPlayBar = QStringLiteral("cut_play_bar");
+const QString kPlayTime = QStringLiteral("play_time");
+const QString kCutPlayTime = QStringLiteral("cut_play_time");
+const QString kZeroTime = QStringLiteral("00:00:00");
+
+} // namespace
+
+PreviewPlayback::PreviewPlayback(Context context, QObject *parent)
+    : QObject(parent), m_c(std::move(context))
+{
+    m_play_time.setInterval(1000);
+    connect(&m_play_time, &QTimer::timeout, this, &PreviewPlayback::onPositionTick);
+}
+
+PreviewPlayback::~PreviewPlayback()
+{
+    if (m_playing)
+        m_c.engine.Stop();
+    joinWorker();
+}
+
+bool PreviewPlayback::isDvdRow(int row) const
+{
+    return m_c.jobs.isValidRow(row) && size_t(row) < m_c.jobs.convertInfos().size() &&
+           !m_c.jobs.convertInfos()[size_t(row)].ifoPath.isEmpty();
+}
+
+int PreviewPlayback::rowLength(int row) const
+{
+    if (!m_c.jobs.isValidRow(row))
+        return 0;
+    if (isDvdRow(row))
+        return int32_t(uint32_t(uint64_t(m_c.jobs.convertInfos()[size_t(row)].duration)));
+    return timeTextToSeconds(m_c.jobs.originalInfo(row).durationText);
+}
+
+QString PreviewPlayback::dvdSourceText(const TConvertInfo &info)
+{
+    // The record's own sectors: a preview plays the whole row, also after trimming.
+    TDvdRange whole;
+    whole.beginSector = info.beginSector;
+    whole.endSector = info.endSector;
+    return dvdInputText(info, whole);
+}
+
+void PreviewPlayback::setStatus(int row, const QString &text)
+{
+    if (m_c.jobs.isValidRow(row))
+        m_c.jobs.setStatus(row, text);
+}
+
+void PreviewPlayback::joinWorker()
+{
+    // Play has returned or returns at once after Stop; the player ends on this thread.
+    if (m_videoplay.joinable()) {
+        m_videoplay.join();
+        m_c.engine.DestroyPreviewWindow();
+    }
+}
+
+void PreviewPlayback::play()
+{
+    if (m_c.jobs.isEmpty())
+        return;
+    int row = m_c.jobs.firstSelected();
+    if (row < 0)
+        row = isDvdRow(0) ? longestRow(m_c.jobs.convertInfos(), m_c.jobs.rowCount()) : 0;
+    if (isDvdRow(row))
+        playDvdRow();
+    else
+        playFileRow();
+}
+
+void PreviewPlayback::togglePreview()
+{
+    if (m_playing)
+        stopPreview();
+    else
+        play();
+}
+
+void PreviewPlayback::startPlaying(int row, bool trimmer)
+{
+    m_playing = true;
+    const PreviewPanel panel = m_c.showPanel ? m_c.showPanel(trimmer) : PreviewPanel{};
+    m_c.previewRow = row;
+    m_playPosition = 0;
+    m_c.engine.InitPreviewWindow(panel.window, panel.width, panel.height);
+    m_c.engine.SetEventFuntion([this] { onPlaybackEvent(); });
+}
+
+void PreviewPlayback::playDvdRow()
+{
+    if (m_c.jobs.isEmpty())
+        return;
+    if (m_c.jobs.firstSelected() < 0)
+        m_c.jobs.selectOnly(longestRow(m_c.jobs.convertInfos(), m_c.jobs.rowCount()));
+    if (m_c.converting && m_c.converting()) {
+        m_c.boxes.warning(m_c.texts.LoadInterfaceString(26));
+        return;
+    }
+    if (m_paused)
+        togglePause();
+    if (m_playing)
+        return;
+    const int row = m_c.jobs.firstSelected();
+    if (!isDvdRow(row))
+        return;
+    // One worker at a time: the last preview's has ended or is ending after its Stop.
+    joinWorker();
+    startPlaying(row, false);
+    m_source = dvdSourceText(m_c.jobs.convertInfos()[size_t(row)]);
+    PreviewCalls *engine = &m_c.engine;
+    const QString source = m_source;
+    const int generation = ++m_workerGeneration;
+    m_videoplay = std::thread([this, engine, source, generation] {
+        engine->Play(source);
+        // The worker's end reaches the UI thread, which joins it, unless a newer
+        // preview has taken its place meanwhile (that one joined it already).
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == m_workerGeneration)
+                    joinWorker();
+            },
+            Qt::QueuedConnection);
+    });
+    m_c.commands.UpdateCommandStates();
+}
+
+void PreviewPlayback::playFileRow()
+{
+    if (m_c.jobs.isEmpty())
+        return;
+    if (m_c.jobs.firstSelected() < 0)
+        m_c.jobs.selectOnly(0);
+    if (m_c.converting && m_c.converting()) {
+        m_c.boxes.warning(m_c.texts.LoadInterfaceString(26));
+        return;
+    }
+    if (m_paused)
+        togglePause();
+    if (m_playing || m_inPlay)
+        return;
+    const int row = m_c.jobs.firstSelected();
+    joinWorker();
+    startPlaying(row, false);
+    m_c.commands.UpdateCommandStates();
+    if (m_c.engine.Seek(0) < 0) {
+        stopPreview();
+    } else {
+        setStatus(row, QStringLiteral("Play"));
+        m_source = m_c.jobs.originalInfo(row).sourcePath;
+        m_inPlay = true;
+        m_c.engine.Play(m_source);
+        m_c.engine.DestroyPreviewWindow();
+        m_inPlay = false;
+        m_c.skin.SetSliderPosition(kPlayBar, 0);
+        m_c.skin.SetObjectText(kPlayTime, kZeroTime);
+        setStatus(row, QStringLiteral("Stop"));
+    }
+    m_playing = false;
+    m_c.commands.UpdateCommandStates();
+}
+
+void PreviewPlayback::trimPlay(int row)
+{
+    if (!m_c.jobs.isValidRow(row))
+        return;
+    if (m_paused)
+        togglePause();
+    if (m_playing || m_inPlay || !isDvdRow(row))
+        return;
+    joinWorker();
+    startPlaying(row, true);
+    m_source = dvdSourceText(m_c.jobs.convertInfos()[size_t(row)]);
+    m_inPlay = true;
+    m_c.engine.Play(m_source);
+    m_c.engine.DestroyPreviewWindow();
+    m_inPlay = false;
+    m_c.skin.SetSliderPosition(kCutPlayBar, 0);
+    m_c.skin.SetObjectText(kCutPlayTime, kZeroTime);
+    m_playing = false;
+}
+
+void PreviewPlayback::stopPreview()
+{
+    if (m_playing)
+        m_c.engine.Stop();
+    if (m_c.hidePanels)
+        m_c.hidePanels();
+    m_play_time.stop();
+    m_c.skin.SetSliderPosition(kPlayBar, 0);
+    m_c.skin.SetBarFraction(QStringLiteral("playpos"), 0, QStringLiteral("Play"), 10000);
+    m_c.skin.SetBarFraction(QStringLiteral("cutplaypos"), 0, QStringLiteral("CutPlay"), 9999);
+    m_c.skin.SetObjectText(kPlayTime, kZeroTime);
+    m_playing = false;
+    m_paused = false;
+    m_c.commands.UpdateCommandStates();
+    m_c.skin.SetObjectVisible(kPlayBar, false);
+    m_c.skin.SetObjectVisible(kCutPlayBar, false);
+}
+
+void PreviewPlayback::togglePause()
+{
+    if (!m_playing)
+        return;
+    m_paused = !m_paused;
+    m_c.engine.Pause();
+    setStatus(m_c.previewRow, m_paused ? QStringLiteral("Pause") : QStringLiteral("Play"));
+    if (m_paused)
+        m_play_time.stop();
+    else
+        m_play_time.start();
+}
+
+void PreviewPlayback::onPlaybackEvent()
+{
+    m_c.skin.SetObjectVisible(kCutPlayBar, true);
+    m_c.skin.SetObjectVisible(kPlayBar, true);
+    // A paused preview's position stays put until it runs again.
+    if (!m_paused)
+        m_play_time.start();
+}
+
+void PreviewPlayback::onPositionTick()
+{
+    ++m_playPosition;
+    int32_t sector = -1;
+    m_c.engine.GetBeginLBA(&sector);
+    if (sector < 0) {
+        stopPreview();
+        return;
+    }
+    if (m_c.seekDragging)
+        return;
+    const int length = rowLength(m_c.previewRow);
+    if (m_playPosition >= length) {
+        stopPreview();
+        m_play_time.stop();
+        return;
+    }
+    const int f = mulDiv(m_playPosition, 10000, length);
+    const QString time = secondsToTimeText(m_playPosition);
+    if (m_trimmerOpen) {
+        m_c.skin.SetObjectText(kCutPlayTime, time);
+        m_c.skin.SetSliderPosition(kCutPlayBar, f);
+        m_c.skin.SetBarFraction(QStringLiteral("cutplaypos"), f, QStringLiteral("CutPlay"), 9999);
+    } else {
+        m_c.skin.SetObjectText(kPlayTime, time);
+        m_c.skin.SetSliderPosition(kPlayBar, f);
+        m_c.skin.SetBarFraction(QStringLiteral("playpos"), f, QStringLiteral("Play"), 10000);
+    }
+}
+
+void PreviewPlayback::onSeekRelease(const QString &object)
+{
+    if (m_c.converting && m_c.converting())
+        return;
+    if (!m_playing) {
+        m_c.seekDragging = false;
+        return;
+    }
+    if (!m_play_time.isActive() && !m_paused)
+        return; // a seek is still under way
+    const int s = m_c.skin.GetSliderPosition(object);
+    m_play_time.stop();
+    const int length = rowLength(m_c.previewRow);
+    m_playPosition = std::max(1, int(mulDiv(s, length, 10000)));
+    if (m_playPosition > length || m_c.engine.Seek(m_playPosition) < 0) {
+        stopPreview();
+    } else if (object == kCutPlayBar) {
+        m_c.skin.SetBarFraction(QStringLiteral("cutplaypos"), s, QStringLiteral("CutPlay"), 9999);
+    } else {
+        m_c.skin.SetBarFraction(QStringLiteral("playpos"), s, QStringLiteral("Play"), 10000);
+    }
+    m_c.seekDragging = false;
+}
+
+void PreviewPlayback::onSeekDrag(const QString &object)
+{
+    if (!m_c.seekDragging || m_c.jobs.isEmpty() || m_c.previewRow == -1)
+        return;
+    const int s = std::min(m_c.skin.GetSliderPosition(object), 10000);
+    const int t = mulDiv(s, rowLength(m_c.previewRow), 10000);
+    if (object == kCutPlayBar) {
+        m_c.skin.SetObjectText(kCutPlayTime, secondsToTimeText(t));
+        m_c.skin.SetBarFraction(QStringLiteral("cutplaypos"), s, QStringLiteral("CutPlay"), 9999);
+    } else {
+        m_c.skin.SetObjectText(kPlayTime, secondsToTimeText(t));
+        m_c.skin.SetBarFraction(QStringLiteral("playpos"), s, QStringLiteral("Play"), 10000);
+    }
+}
+
+void PreviewPlayback::step(const QString &timeObject, int seconds)
+{
+    if (!m_playing)
+        return;
+    const int t = timeTextToSeconds(m_c.skin.GetObjectText(timeObject));
+    const int target = t + seconds;
+    if (seconds < 0 ? target < 1 : target >= rowLength(m_c.previewRow))
+        return;
+    m_playPosition = target;
+    m_play_time.stop();
+    if (m_c.engine.Seek(target) < 0)
+        stopPreview();
+}
+
+QString PreviewPlayback::snapshotPath(const QString &folder, const QString &caption,
+                                      const std::function<bool(const QString &)> &exists)
+{
+    QString name = caption;
+    while (name.startsWith(QLatin1Char(' ')))
+        name.remove(0, 1);
+    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    // The extension is replaced; a name without one gets it.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    name = (dot > 0 ? name.left(dot) : name) + QStringLiteral(".bmp");
+    QString candidate = folder + name;
+    for (int n = 1; exists(candidate); ++n)
+        candidate =
+            folder + caption + QLatin1Char('_') + QString::number(n) + QStringLiteral(".bmp");
+    return candidate;
+}
+
+void PreviewPlayback::saveSnapshot(const QString &outputFolderText)
+{
+    if (!m_playing || !m_c.jobs.isValidRow(m_c.previewRow)) {
+        m_c.skin.SetStatusText(
+            m_c.texts.LookUpText(QStringLiteral("Hint"), QStringLiteral("NoStill"),
+                                 QStringLiteral("Play a row to save a still picture of it.")));
+        return;
+    }
+    QString folder = outputFolderText;
+    if (!QFileInfo(folder).isDir())
+        QDir().mkdir(folder);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString path = snapshotPath(folder, m_c.jobs.caption(m_c.previewRow),
+                                      [](const QString &p) { return QFileInfo::exists(p); });
+    m_c.engine.CatchPicture(path);
+}

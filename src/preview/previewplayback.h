@@ -1,0 +1,113 @@
+#pragma once
+
+#include "preview/previewcalls.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <thread>
+
+class CommandStates;
+class JobList;
+class MessageBoxes;
+class SkinObjects;
+class TextLookup;
+struct TConvertInfo;
+
+// A panel to play in: its native window and size.
+struct PreviewPanel {
+    quintptr window = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Playing a job-list row in the black panel of the main window or of the trimming
+// window: start, stop, pause, the position shown once a second, seeks from the seek
+// bars and 30-second steps. File rows play on the UI thread (the engine keeps events
+// flowing); DVD rows of the main window on the `TVideoplay` worker.
+class PreviewPlayback : public QObject
+{
+    Q_OBJECT
+public:
+    struct Context {
+        JobList &jobs;
+        SkinObjects &skin;
+        CommandStates &commands;
+        MessageBoxes &boxes;
+        TextLookup &texts;
+        PreviewCalls &engine;
+        std::function<bool()> converting;
+        // Shows `pl_play` of the main window (or of the trimming window) and gives it.
+        std::function<PreviewPanel(bool trimmer)> showPanel;
+        // Hides `pl_play` of both windows.
+        std::function<void()> hidePanels;
+        int &previewRow;
+        bool &seekDragging;
+    };
+
+    explicit PreviewPlayback(Context context, QObject *parent = nullptr);
+    ~PreviewPlayback() override; // stops a preview and waits for its worker
+
+    bool previewPlaying() const { return m_playing; }
+    bool previewPaused() const { return m_paused; }
+    int playPosition() const { return m_playPosition; }
+    bool trimmerOpen() const { return m_trimmerOpen; }
+    // Play runs on the UI thread, further down the stack: its panel is in use.
+    bool inPlay() const { return m_inPlay; }
+    void setTrimmerOpen(bool open) { m_trimmerOpen = open; }
+    QString previewSource() const { return m_source; }
+    int previewRowIndex() const { return m_c.previewRow; }
+    void selectPreviewRow(int row) { m_c.previewRow = row; }
+    QTimer &positionTimer() { return m_play_time; }
+
+    // The Play button: a DVD row plays as playDvdRow, a file row as playFileRow.
+    void play();
+    // Space: stops a running preview, else plays the selected (or first) row.
+    void togglePreview();
+    void playDvdRow();
+    void playFileRow();
+    // The trimming window's Play on its own panel, on the UI thread.
+    void trimPlay(int row);
+    void stopPreview();
+    void togglePause();
+    void stepBack() { step(QStringLiteral("play_time"), -30); }
+    void stepForward() { step(QStringLiteral("play_time"), 30); }
+    // From the time shown in a time object: back only to second 1, forward only
+    // below the row's length.
+    void step(const QString &timeObject, int seconds);
+
+    void onPositionTick();
+    void onSeekRelease(const QString &object);
+    void onSeekDrag(const QString &object);
+    void onPlaybackEvent();
+
+    // Saves the frame on screen as a bitmap in the output folder.
+    void saveSnapshot(const QString &outputFolderText);
+
+    // A DVD row's length is its record's duration, a file row's its time text.
+    int rowLength(int row) const;
+    bool isDvdRow(int row) const;
+    // "vts://NN*B*E*A*S*/root" from the row's DVD record.
+    static QString dvdSourceText(const TConvertInfo &info);
+    // The first free bitmap name for a caption in a folder that ends with "/".
+    static QString snapshotPath(const QString &folder, const QString &caption,
+                                const std::function<bool(const QString &)> &exists);
+
+private:
+    void startPlaying(int row, bool trimmer);
+    void joinWorker();
+    void setStatus(int row, const QString &text);
+
+    Context m_c;
+    bool m_playing = false;
+    bool m_paused = false;
+    bool m_trimmerOpen = false;
+    bool m_inPlay = false; // Play runs on the UI thread
+    int m_playPosition = 0;
+    QString m_source;
+    QTimer m_play_time;
+    std::thread m_videoplay; // TVideoplay
+    int m_workerGeneration = 0;
+};
