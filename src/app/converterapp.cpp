@@ -41,6 +41,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -48,10 +49,12 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
-ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configFolder)
+ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configFolder,
+                           QString stateFolder)
     : m_argv0(std::move(argv0)), m_programFolder(std::move(programFolder)),
-      m_configFolder(std::move(configFolder))
+      m_configFolder(std::move(configFolder)), m_stateFolder(std::move(stateFolder))
 {
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         theme::apply(*app);
@@ -334,6 +337,9 @@ void processEventsUntil(const std::function<bool()> &done, int timeoutMs)
 
 ConverterApp::~ConverterApp()
 {
+    // A clean end: the kept job list is no longer needed.
+    if (m_keeper)
+        m_keeper->finish();
     if (m_shortcutFilter)
         QCoreApplication::instance()->removeEventFilter(m_shortcutFilter.get());
     // Leave no half-written file behind: a running row is stopped the way Stop does
@@ -1043,4 +1049,58 @@ void ConverterApp::connectPreview()
                          if (isSeekBar(source->name()))
                              m_playback->onSeekDrag(source->name());
                      });
+}
+
+void ConverterApp::openPaths(const QStringList &arguments)
+{
+    QStringList paths;
+    for (const QString &argument : arguments) {
+        if (argument.isEmpty())
+            continue;
+        // Desktops pass paths, some pass file URLs.
+        const QUrl url(argument);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+        paths << QFileInfo(path).absoluteFilePath();
+    }
+    if (!paths.isEmpty())
+        pathsDropped(paths);
+}
+
+void ConverterApp::takeUpKeptQueue()
+{
+    if (m_stateFolder.isEmpty() || m_keeper)
+        return;
+    QString program = m_edition.exeFileName();
+    if (program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        program.chop(4);
+    m_keeper = std::make_unique<QueueKeeper>(QueueKeeper::Context{
+        .jobs = m_jobs,
+        .stateFolder = m_stateFolder,
+        .program = program,
+        .runningRow = [this] { return m_queue->converting() ? m_queue->rowPointer() : -1; },
+        .dvdTables = [this] {
+            return m_edition.isFileEdition() ? QJsonObject() : m_dvd.toJson();
+        }});
+    const std::optional<QueueSnapshot> left = m_keeper->start();
+    if (!left)
+        return;
+    const QString question =
+        m_texts->LookUpText(QStringLiteral("MessageDlg"), QStringLiteral("Restore"),
+                            QStringLiteral("The last session ended before its job list was "
+                                           "closed. Restore its %1 rows?"))
+            .arg(left->rows.size());
+    if (!m_jobs.isEmpty() || !m_boxes.question(question)) {
+        m_keeper->discard();
+        return;
+    }
+    if (!m_edition.isFileEdition())
+        m_dvd.fromJson(left->dvd);
+    left->restoreInto(m_jobs, m_queue->finishText(),
+                      m_texts->LookUpText(QStringLiteral("Add"), QStringLiteral("Status"),
+                                          QStringLiteral("Status")));
+    m_main->jobListView()->setVisible(true);
+    m_jobs.selectOnly(0);
+    lvClick();
+    updateCommandStates();
+    m_keeper->saveNow();
 }

@@ -11,6 +11,7 @@
 #include "core/merger.h"
 #include "core/pipedprocess.h"
 #include "core/profilestate.h"
+#include "core/queuekeeper.h"
 #include "core/queuesettings.h"
 #include "core/requestbuilder.h"
 #include "dvd/dvdtables.h"
@@ -56,7 +57,10 @@ class ConverterApp
 {
 public:
     // argv0 is the name the program was started under; it selects the edition.
-    ConverterApp(QString argv0, QString programFolder, QString configFolder);
+    // stateFolder: where the job list is kept for a restart after an unclean end;
+    // empty: it is not kept.
+    ConverterApp(QString argv0, QString programFolder, QString configFolder,
+                 QString stateFolder = {});
     ~ConverterApp();
 
     MainWindow &mainWindow() { return *m_main; }
@@ -80,6 +84,12 @@ public:
     DvdTables &dvdTables() { return m_dvd; }
     bool quitting() const { return m_quitting; }
     DvdDiscovery &discovery() { return *m_discovery; }
+    // Files, folders, a DVD folder or image given on the command line (the desktop's
+    // "Open With"): added as a drop on the window adds them.
+    void openPaths(const QStringList &arguments);
+    // Starts keeping the job list; after an unclean end, offers the list it left.
+    void takeUpKeptQueue();
+    QueueKeeper *queueKeeper() { return m_keeper.get(); }
     PreviewPlayback &playback() { return *m_playback; }
     PreviewEngine &previewEngine() { return *m_engine; }
     SegmentTrimmer &trimmer() { return *m_trimmer; }
@@ -116,6 +126,8 @@ private:
     QString m_argv0;
     QString m_programFolder;
     QString m_configFolder;
+    QString m_stateFolder;
+    std::unique_ptr<QueueKeeper> m_keeper;
 
     Edition m_edition;
     bool m_startupDone = false;

@@ -1,9 +1,11 @@
 #include "app/converterapp.h"
+#include "app/selftest.h"
 #include "platform/paths.h"
 #include "process/childprocess.h"
 #include "shell/widgets/mainwindow.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -13,7 +15,17 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Marlo Video Converter"));
     ConverterApp converter(QString::fromLocal8Bit(argv[0]), paths::programFolder(),
-                           paths::configFolder());
+                           paths::configFolder(), paths::stateFolder());
+    if (selfTestRequested())
+        return runSelfTest(converter, paths::programFolder());
     converter.mainWindow().show();
+    // Once the window stands: the job list an unclean end left, then the paths the
+    // desktop gave.
+    const QStringList paths = app.arguments().mid(1);
+    QTimer::singleShot(0, &converter.mainWindow(), [&converter, paths] {
+        converter.takeUpKeptQueue();
+        if (!paths.isEmpty())
+            converter.openPaths(paths);
+    });
     return app.exec();
 }

@@ -51,6 +51,8 @@ public:
     // finishing its file. No new run starts before it has ended.
     bool stopping() const { return m_stopping; }
     int rowPointer() const { return m_rowPointer; }
+    // What a converted row's Status says.
+    static QString finishText() { return QStringLiteral("Finish"); }
 
     void startConversion();
     void stopConversion();
@@ -86,7 +88,6 @@ private:
     void markFinished(int row);
     bool refusedWhileBusy();
     bool importing() const;
-    QString finishText() const { return QStringLiteral("Finish"); }
 
     QueueContext m_c;
     bool m_converting = false;

@@ -1,5 +1,7 @@
 #include "dvd/dvdtables.h"
 
+#include <QJsonArray>
+
 #include <algorithm>
 
 int longestRow(const std::vector<TConvertInfo> &infos, int rowCount)
@@ -99,6 +101,86 @@ void DvdTables::forgetMarksAfterRemoval()
     if (removed)
         current().reset();
     removed = false;
+}
+
+namespace
+{
+
+QJsonArray marksToJson(const std::optional<std::vector<bool>> &marks)
+{
+    QJsonArray a;
+    if (marks)
+        for (bool m : *marks)
+            a.append(m);
+    return a;
+}
+
+std::optional<std::vector<bool>> marksFromJson(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    std::vector<bool> marks;
+    for (const QJsonValue &m : value.toArray())
+        marks.push_back(m.toBool(true));
+    return marks;
+}
+
+std::vector<int32_t> choicesFromJson(const QJsonValue &value)
+{
+    std::vector<int32_t> choices;
+    for (const QJsonValue &c : value.toArray())
+        choices.push_back(int32_t(std::clamp(c.toInt(0), 0, 1000)));
+    return choices;
+}
+
+} // namespace
+
+QJsonObject DvdTables::toJson() const
+{
+    QJsonArray files;
+    for (const TIFOSelint &f : ifoFiles)
+        files.append(QJsonObject{{QStringLiteral("ifoPath"), f.ifoPath},
+                                 {QStringLiteral("firstRow"), f.firstRow},
+                                 {QStringLiteral("rowEnd"), f.rowEnd},
+                                 {QStringLiteral("audioDescs"), QJsonArray::fromStringList(f.audioDescs)},
+                                 {QStringLiteral("subPicDescs"), QJsonArray::fromStringList(f.subPicDescs)}});
+    QJsonObject o{{QStringLiteral("ifoFiles"), files}, {QStringLiteral("titleView"), titleView}};
+    if (titleChecks)
+        o[QStringLiteral("titleChecks")] = marksToJson(titleChecks);
+    if (chapterChecks)
+        o[QStringLiteral("chapterChecks")] = marksToJson(chapterChecks);
+    QJsonArray audio, subtitles;
+    for (int32_t c : audioChoice)
+        audio.append(c);
+    for (int32_t c : subtitleChoice)
+        subtitles.append(c);
+    o[QStringLiteral("audioChoice")] = audio;
+    o[QStringLiteral("subtitleChoice")] = subtitles;
+    return o;
+}
+
+void DvdTables::fromJson(const QJsonObject &json)
+{
+    *this = DvdTables();
+    for (const QJsonValue &value : json.value(QStringLiteral("ifoFiles")).toArray()) {
+        const QJsonObject f = value.toObject();
+        TIFOSelint file;
+        file.ifoPath = f.value(QStringLiteral("ifoPath")).toString();
+        file.firstRow = std::max(0, f.value(QStringLiteral("firstRow")).toInt(0));
+        file.rowEnd = std::max(file.firstRow, f.value(QStringLiteral("rowEnd")).toInt(0));
+        for (const QJsonValue &d : f.value(QStringLiteral("audioDescs")).toArray())
+            file.audioDescs << d.toString();
+        for (const QJsonValue &d : f.value(QStringLiteral("subPicDescs")).toArray())
+            file.subPicDescs << d.toString();
+        file.audioCount = int32_t(file.audioDescs.size());
+        file.subPicCount = int32_t(file.subPicDescs.size());
+        ifoFiles.push_back(file);
+    }
+    titleView = json.value(QStringLiteral("titleView")).toBool(true);
+    titleChecks = marksFromJson(json.value(QStringLiteral("titleChecks")));
+    chapterChecks = marksFromJson(json.value(QStringLiteral("chapterChecks")));
+    audioChoice = choicesFromJson(json.value(QStringLiteral("audioChoice")));
+    subtitleChoice = choicesFromJson(json.value(QStringLiteral("subtitleChoice")));
 }
 
 void resetDvdTables(DvdTables &tables, std::vector<TConvertInfo> &convertInfos)

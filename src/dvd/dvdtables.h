@@ -2,6 +2,7 @@
 
 #include "core/jobrecords.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,11 @@ struct DvdTables {
     void setSubtitleChoice(int row, int32_t position);
     // Every stream choice back to 0.
     void clearChoices();
+
+    // The tables as kept with a saved job list, and back; a part that does not fit
+    // leaves the tables as a fresh list has them.
+    QJsonObject toJson() const;
+    void fromJson(const QJsonObject &json);
 
     // A row removed from the list: the stream choices, the current view's marks and
     // the files' row ranges close up behind it, so that no choice or mark lands on a

@@ -21,6 +21,14 @@ QString configFolder()
     return base + QStringLiteral("/marlo-video-converter");
 }
 
+QString stateFolder()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return base + QStringLiteral("/marlo-video-converter");
+}
+
 QString defaultOutputFolder()
 {
     QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);

@@ -12,6 +12,10 @@ QString programFolder();
 // $XDG_CONFIG_HOME/marlo-video-converter (default ~/.config/marlo-video-converter).
 QString configFolder();
 
+// $XDG_STATE_HOME/marlo-video-converter (default ~/.local/state/marlo-video-converter):
+// the job list kept while the program runs.
+QString stateFolder();
+
 // The user's videos folder + "/My Video/".
 QString defaultOutputFolder();
 

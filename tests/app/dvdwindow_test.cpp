@@ -99,6 +99,38 @@ TEST(DvdWindow, FolderToRowsViewsAndAConvertedTitle)
     w.close();
 }
 
+// What the desktop's "Open With" passes: paths (relative ones too) or file URLs. The file
+// edition adds the files as Add Files does; the DVD edition takes a disc folder or image
+// as Add DVD does.
+TEST(CommandLine, PathsAreAddedAsTheEditionAddsThem)
+{
+    QTemporaryDir config;
+    {
+        ConverterApp app(QStringLiteral("marlo-video-converter"), testenv::programDir(), config.path());
+        app.mainWindow().show();
+        QApplication::processEvents();
+        const QString clips = testenv::fixtureDir() + QStringLiteral("/clips");
+        QDir::setCurrent(clips);
+        app.openPaths({QStringLiteral("clip.avi"),
+                       QUrl::fromLocalFile(clips + QStringLiteral("/clip.mp4")).toString()});
+        waitFor([&] { return app.jobs().rowCount() == 2 && !app.importer().importing(); });
+        ASSERT_EQ(app.jobs().rowCount(), 2);
+        EXPECT_EQ(app.jobs().originalInfo(0).sourcePath, clips + QStringLiteral("/clip.avi"));
+        EXPECT_EQ(app.jobs().originalInfo(1).sourcePath, clips + QStringLiteral("/clip.mp4"));
+        app.mainWindow().close();
+    }
+    for (const QString &disc : {testenv::fixtureDir() + QStringLiteral("/dvd"),
+                                testenv::fixtureDir() + QStringLiteral("/dvd/image/Test Disc.iso")}) {
+        ConverterApp app(QStringLiteral("marlo-dvd-converter"), testenv::programDir(), config.path());
+        app.mainWindow().show();
+        QApplication::processEvents();
+        app.openPaths({disc});
+        EXPECT_EQ(app.jobs().rowCount(), 2) << disc.toStdString();
+        EXPECT_EQ(app.jobs().caption(0), QStringLiteral("Title_01"));
+        app.mainWindow().close();
+    }
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
