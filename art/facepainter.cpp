@@ -188,13 +188,13 @@ void FacePainter::paintTitle(QPainter &p, const QString &displayName, QSize size
                QFontMetrics(font).elidedText(displayName, Qt::ElideRight, text.width()));
 }
 
-void FacePainter::paintAppIcon(QPainter &p, QSize size) const
+void FacePainter::paintAppIcon(QPainter &p, QSize size, const QString &mark) const
 {
     // A square a little inside the canvas, as desktop application icons are drawn.
     const qreal unit = size.width() / 64.0;
     const QRectF square(4 * unit, 4 * unit, 56 * unit, 56 * unit);
     paintBox(p, square, m_skin.color(QStringLiteral("accent")), QColor(), 12 * unit);
-    paintIcon(p, kAppMarkIcon, centred(size, qRound(32 * unit)), Qt::white);
+    paintIcon(p, mark, centred(size, qRound(32 * unit)), Qt::white);
 }
 
 void FacePainter::paintPickerButton(QPainter &p, const QRect &band, const QString &icon,

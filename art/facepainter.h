@@ -29,7 +29,8 @@ public:
     void paintFace(QPainter &p, const Face &face, QSize size, FaceState state) const;
     // The edition's mark and name in a title picture of `size`.
     void paintTitle(QPainter &p, const QString &displayName, QSize size) const;
-    void paintAppIcon(QPainter &p, QSize size) const;
+    // The application icon of `size`: the mark on the accent's rounded square.
+    void paintAppIcon(QPainter &p, QSize size, const QString &mark = kAppMarkIcon) const;
     // A profile button of the picker, its button filling `band` of a picture on the
     // surface colour; the program writes the profile's name from x 56 to 36 px
     // short of the right edge.

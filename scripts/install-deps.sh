@@ -11,6 +11,7 @@ packages=(
   libdvdread-dev libmpv-dev libopencore-amrnb-dev
   libgtest-dev libgmock-dev
   dvdauthor genisoimage lsdvd python3 xvfb xauth fonts-dejavu-core
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

@@ -1,0 +1,122 @@
+#include "app/selftest.h"
+
+#include "app/converterapp.h"
+#include "profiles/profilelist.h"
+#include "shell/skin/skindefinition.h"
+#include "shell/widgets/mainwindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMessageBox>
+#include <QTextStream>
+#include <QTimer>
+
+namespace
+{
+
+// What is wrong with one file, or nothing.
+using Finding = QString;
+
+Finding readableText(const QString &path)
+{
+    QFile f(path);
+    if (!f.exists())
+        return QStringLiteral("missing");
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable: ") + f.errorString();
+    return f.size() > 0 ? Finding() : QStringLiteral("empty");
+}
+
+Finding executable(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("missing");
+    return info.isExecutable() ? Finding() : QStringLiteral("not executable");
+}
+
+Finding picture(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("missing");
+    return QImage(path).isNull() ? QStringLiteral("not a picture") : Finding();
+}
+
+Finding profileList(const QString &path)
+{
+    if (Finding f = readableText(path); !f.isEmpty())
+        return f;
+    // The first profile is the one a fresh start chooses.
+    const ProfileGroup first = readProfileGroup(path, 1);
+    return first.options ? Finding() : QStringLiteral("has no options for profile 1");
+}
+
+Finding skinFile(const QString &path)
+{
+    if (Finding f = readableText(path); !f.isEmpty())
+        return f;
+    QString error;
+    return skin::readSkinFile(path, &error) ? Finding() : error;
+}
+
+} // namespace
+
+bool selfTestRequested()
+{
+    return qEnvironmentVariable("MARLO_SELFTEST") == QLatin1String("1");
+}
+
+int runSelfTest(ConverterApp &converter, const QString &programFolder)
+{
+    QTextStream out(stdout);
+
+    // A start-up step that fails says so in a message box, which would wait for a
+    // click: its text goes into the report instead.
+    QStringList boxes;
+    QTimer boxCloser;
+    QObject::connect(&boxCloser, &QTimer::timeout, &boxCloser, [&boxes] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->reject();
+        }
+    });
+    boxCloser.start(50);
+    converter.mainWindow().show();
+    QCoreApplication::processEvents();
+    boxCloser.stop();
+
+    const Edition &edition = converter.edition();
+    out << "program folder: " << programFolder << '\n';
+    out << "edition: " << edition.exeFileName() << " ("
+        << (edition.isFileEdition() ? "files" : "DVDs") << ")\n";
+
+    bool allLoaded = true;
+    const auto report = [&](const QString &name, const Finding &finding) {
+        out << name << ": " << (finding.isEmpty() ? QStringLiteral("ok") : finding) << '\n';
+        allLoaded = allLoaded && finding.isEmpty();
+    };
+    const auto in = [&programFolder](const char *name) {
+        return programFolder + u'/' + QLatin1String(name);
+    };
+    report(QStringLiteral("start-up"),
+           converter.startupDone() && boxes.isEmpty()
+               ? Finding()
+               : QStringLiteral("failed: ") + boxes.join(QStringLiteral(" / ")));
+    report(QStringLiteral("register.dat"), executable(in("register.dat")));
+    report(QStringLiteral("join.dll"), executable(in("join.dll")));
+    report(QStringLiteral("register-probe.so"), readableText(in("register-probe.so")));
+    report(QStringLiteral("profiles.pop"), profileList(in("profiles.pop")));
+    report(QStringLiteral("lug.ini"), readableText(in("lug.ini")));
+    report(QStringLiteral("language.info"), readableText(in("language.info")));
+    report(QStringLiteral("Skin.ini"), readableText(in("Skin.ini")));
+    report(QStringLiteral("skn.skn"), skinFile(in("skn.skn")));
+    report(QStringLiteral("help/index.html"), readableText(in("help/index.html")));
+    report(QStringLiteral("images/marlo.png"), picture(in("images/marlo.png")));
+    const QString title =
+        QStringLiteral("images/main/") + edition.exeBaseName() + QStringLiteral(".bmp");
+    report(title, picture(programFolder + u'/' + title));
+    out.flush();
+    return allLoaded ? 0 : 1;
+}
