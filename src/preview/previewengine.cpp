@@ -335,6 +335,9 @@ bool PreviewEngine::startPlayback(const std::string &source)
     m_startAt = 0;
     m_armed = false;
     mpv_set_property_string(m_mpv, "options/start", start.c_str());
+    // It is an MPEG program stream: no guessing among the other formats.
+    mpv_set_property_string(m_mpv, "options/demuxer-lavf-format",
+                            kind == SourceKind::Dvd ? "mpeg" : "");
     mpv_set_property_string(m_mpv, "pause", "no");
     // The entry id is taken under the lock, so that no end of this entry is handled before
     // it is known.
