@@ -11,6 +11,33 @@ constexpr char32_t kTab = 9;
 constexpr char32_t kLineFeed = 10;
 constexpr char32_t kCarriageReturn = 13;
 constexpr int kTabWidth = 8;
+
+// The bytes at the end that the decoder would keep for a character the next piece
+// completes: a lead byte followed by fewer continuation bytes than it announces. Such a
+// start before them is taken too, as the decoder cannot tell it from a broken one
+// without the byte after it.
+qsizetype unfinishedTail(QByteArrayView bytes)
+{
+    qsizetype end = bytes.size();
+    for (;;) {
+        qsizetype start = 0;
+        for (qsizetype back = 1; back <= 3 && back <= end; ++back) {
+            const auto c = static_cast<unsigned char>(bytes[end - back]);
+            if ((c & 0xc0) == 0x80)
+                continue;
+            const qsizetype length = c >= 0xc2 && c <= 0xdf   ? 2
+                                     : c >= 0xe0 && c <= 0xef ? 3
+                                     : c >= 0xf0 && c <= 0xf4 ? 4
+                                                              : 0;
+            start = back < length ? back : 0;
+            break;
+        }
+        if (start == 0)
+            return bytes.size() - end;
+        end -= start;
+    }
+}
+
 } // namespace
 
 LineAssembler::LineAssembler(LineHandler onLine, LineHandler onCompleted)
@@ -33,9 +60,12 @@ void LineAssembler::feed(QByteArrayView piece)
 {
     if (piece.isEmpty())
         return;
-    // The decoder keeps the first bytes of a character cut off at the end of the
-    // piece and completes it with the next one.
-    const QString text = m_decoder.decode(piece);
+    // A character cut off at the end waits for the next piece here, not in the decoder:
+    // Qt's decoder loses the byte after a cut-off character that turns out broken.
+    m_cutOff.append(piece);
+    const qsizetype whole = m_cutOff.size() - unfinishedTail(m_cutOff);
+    const QString text = m_decoder.decode(QByteArrayView(m_cutOff).first(whole));
+    m_cutOff.remove(0, whole);
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text.at(i).unicode();
         if (text.at(i).isHighSurrogate() && i + 1 < text.size() &&

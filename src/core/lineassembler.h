@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringDecoder>
@@ -45,6 +46,7 @@ private:
     LineHandler m_onLine;
     LineHandler m_onCompleted;
     QStringDecoder m_decoder{QStringDecoder::Utf8};
+    QByteArray m_cutOff; // bytes the decoder gets with the next piece
     std::u32string m_line;
     std::size_t m_cursor = 0;
 };

@@ -19,6 +19,16 @@ QStringList assemble(const std::vector<QByteArray> &pieces)
     return lines;
 }
 
+QStringList completedLines(const std::vector<QByteArray> &pieces)
+{
+    QStringList lines;
+    LineAssembler assembler({}, [&lines](const QString &line) { lines << line; });
+    for (const QByteArray &piece : pieces)
+        assembler.feed(piece);
+    assembler.finish();
+    return lines;
+}
+
 QString u(const char *utf8)
 {
     return QString::fromUtf8(utf8);
@@ -78,6 +88,29 @@ TEST(LineAssembler, Utf8SplitAcrossPieces)
     };
     for (const auto &c : cases)
         EXPECT_EQ(assemble(c.pieces), c.lines) << c.name;
+}
+
+// Output that is not UTF-8 (a file name in another encoding) gives the same lines
+// wherever the pipe cuts it, and no character after a broken one goes missing.
+TEST(LineAssembler, BrokenUtf8GivesTheSameLinesWhereverThePipeCuts)
+{
+    const QByteArray outputs[] = {
+        QByteArray("a\xe2x\n"),
+        QByteArray("a\xcb\0b\n", 5),
+        QByteArray("\xe2\x82x\n"),
+        QByteArray("vid\xe9o.avi\n"),
+        QByteArray("\xf0\x9f\x8e\n"),
+        QByteArray("\x9b\xc3\xa4\xc3\n"),
+        QByteArray("b\xec\xec\xec\x80\xec\x80-at\n"),
+    };
+    for (const QByteArray &output : outputs) {
+        const QStringList whole = completedLines({output});
+        ASSERT_EQ(whole.size(), 1) << output.toHex().constData();
+        for (qsizetype cut = 1; cut < output.size(); ++cut)
+            EXPECT_EQ(completedLines({output.left(cut), output.mid(cut)}), whole)
+                << output.toHex().constData() << " cut after byte " << cut;
+    }
+    EXPECT_EQ(completedLines({"a\xe2", "x\n"}), QStringList{QStringLiteral("a\ufffdx")});
 }
 
 TEST(LineAssembler, UnfinishedLineStaysCurrent)
