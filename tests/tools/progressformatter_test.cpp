@@ -55,6 +55,14 @@ TEST(ProgressFormatter, WritesTheOldProgressLine)
         {"frame=12345\nfps=123.4\nstream_0_0_q=31.0\nstream_0_1_q=-1.0\nbitrate=1234.5kbits/s\n"
          "total_size=10485760\nout_time_us=83400000\nprogress=end\n",
          "frame=12345 fps=123 q=31.0 size=   10240kB time=83.40 bitrate=1234.5kbits/s"},
+        // Figures too large for their fields are clamped; inf and nan count as unknown.
+        {"frame=100\nfps=1e10\nstream_0_0_q=2.0\nbitrate=inf\ntotal_size=524288\n"
+         "out_time_us=4000000\nprogress=end\n",
+         "frame=  100 fps=2147483647 q=2.0 size=     512kB time=4.00 bitrate=1048.6kbits/s"},
+        {"frame=1e30\nfps=nan\nstream_0_0_q=2.0\nbitrate=nan\ntotal_size=1e300\n"
+         "out_time_us=1e300\nprogress=end\n",
+         "frame=9223372036854775807 fps=  0 q=2.0 size=9007199254740992kB "
+         "time=9223372036854.78 bitrate=8000.0kbits/s"},
     };
     for (const Case &c : cases) {
         const std::vector<std::string> lines = linesOf(c.block);

@@ -1,5 +1,8 @@
 #include "common/progressformatter.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,7 +21,7 @@ std::string trimmed(const std::string &text)
     return text.substr(first, last - first + 1);
 }
 
-// "N/A" and empty values give nothing.
+// "N/A", "inf", "nan" and empty values give nothing.
 std::optional<double> number(const std::string &text)
 {
     const std::string value = trimmed(text);
@@ -26,9 +29,20 @@ std::optional<double> number(const std::string &text)
         return std::nullopt;
     char *end = nullptr;
     const double parsed = std::strtod(value.c_str(), &end);
-    if (end == value.c_str())
+    if (end == value.c_str() || !std::isfinite(parsed))
         return std::nullopt;
     return parsed;
+}
+
+// A figure too large for a count is clamped: the cast alone would be undefined.
+long long count(double figure)
+{
+    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    if (figure >= kLimit)
+        return LLONG_MAX;
+    if (figure <= -kLimit)
+        return LLONG_MIN;
+    return static_cast<long long>(figure);
 }
 
 } // namespace
@@ -58,7 +72,7 @@ void ProgressFormatter::takeLine(const std::string &line, std::vector<ProgressSn
 
     if (key == "frame") {
         if (figure)
-            m_current.frame = static_cast<long long>(*figure);
+            m_current.frame = count(*figure);
     } else if (key == "fps") {
         m_current.fps = figure.value_or(0);
     } else if (key.rfind("stream_", 0) == 0 && key.size() > 2 &&
@@ -67,10 +81,10 @@ void ProgressFormatter::takeLine(const std::string &line, std::vector<ProgressSn
         if (figure && m_current.quality == 0)
             m_current.quality = *figure;
     } else if (key == "total_size") {
-        m_current.totalBytes = figure ? static_cast<long long>(*figure) : -1;
+        m_current.totalBytes = figure ? count(*figure) : -1;
     } else if (key == "out_time_us") {
         if (figure)
-            m_current.outTimeUs = *figure > 0 ? static_cast<long long>(*figure) : 0;
+            m_current.outTimeUs = *figure > 0 ? count(*figure) : 0;
     } else if (key == "bitrate") {
         m_current.bitrateKbps = figure.value_or(-1);
     } else if (key == "progress") {
@@ -85,8 +99,10 @@ std::string ProgressFormatter::format(const ProgressSnapshot &snapshot, long lon
     char buffer[256];
     std::string line;
     if (snapshot.frame) {
-        std::snprintf(buffer, sizeof buffer, "frame=%5lld fps=%3d q=%.1f ", *snapshot.frame,
-                      static_cast<int>(snapshot.fps + 0.5), snapshot.quality);
+        std::snprintf(
+            buffer, sizeof buffer, "frame=%5lld fps=%3d q=%.1f ", *snapshot.frame,
+            static_cast<int>(std::clamp(snapshot.fps + 0.5, double(INT_MIN), double(INT_MAX))),
+            snapshot.quality);
         line += buffer;
     }
     const long long bytes = sizeOverride >= 0 ? sizeOverride : snapshot.totalBytes;
