@@ -328,10 +328,36 @@ struct IfoHandleCloser {
     void operator()(ifo_handle_t *ifo) const { ::ifoClose(ifo); }
 };
 
+// The first `size` bytes of an information file (or its backup); empty when they cannot be read.
+std::vector<unsigned char> headOf(dvd_reader_t *dvd, int titleSet, dvd_read_domain_t domain,
+                                  std::size_t size)
+{
+    dvd_file_t *file = DVDOpenFile(dvd, titleSet, domain);
+    if (!file)
+        return {};
+    std::vector<unsigned char> head(size);
+    const ssize_t got = DVDReadBytes(file, head.data(), head.size());
+    DVDCloseFile(file);
+    if (got != static_cast<ssize_t>(head.size()))
+        return {};
+    return head;
+}
+
+bool saysMenuInformation(const std::vector<unsigned char> &head)
+{
+    return head.size() >= 12 && std::memcmp(head.data(), "DVDVIDEO-VMG", 12) == 0;
+}
+
 std::unique_ptr<IfoFile> readTitleSet(const fs::path &root, int titleSet)
 {
     std::unique_ptr<dvd_reader_t, DvdCloser> dvd(dvd::openDisc(root.string()));
     if (!dvd)
+        return nullptr;
+    // libdvdread reads a file that says it holds the disc's menu information as that,
+    // whatever its name, and frees one of those tables twice when it is damaged
+    // (libdvdread 6.1): such a file, or such a backup, is no title set's.
+    if (saysMenuInformation(headOf(dvd.get(), titleSet, DVD_READ_INFO_FILE, 12)) ||
+        saysMenuInformation(headOf(dvd.get(), titleSet, DVD_READ_INFO_BACKUP_FILE, 12)))
         return nullptr;
     std::unique_ptr<ifo_handle_t, IfoHandleCloser> ifo(::ifoOpen(dvd.get(), titleSet));
     if (!ifo)
@@ -486,8 +512,13 @@ int dvdTitleSetCount(const char *root)
     std::unique_ptr<dvd_reader_t, DvdCloser> dvd(dvd::openDisc(root));
     if (!dvd)
         return -1;
-    std::unique_ptr<ifo_handle_t, IfoHandleCloser> vmg(::ifoOpen(dvd.get(), 0));
-    if (!vmg || !vmg->vmgi_mat)
-        return -1;
-    return vmg->vmgi_mat->vmg_nr_of_title_sets;
+    // Read from the file's header: libdvdread's ifoOpen reads every table of the menu
+    // information, and a damaged one can make it free memory twice (libdvdread 6.1).
+    constexpr std::size_t at = offsetof(vmgi_mat_t, vmg_nr_of_title_sets); // big-endian
+    for (const dvd_read_domain_t domain : {DVD_READ_INFO_FILE, DVD_READ_INFO_BACKUP_FILE}) {
+        const std::vector<unsigned char> head = headOf(dvd.get(), 0, domain, sizeof(vmgi_mat_t));
+        if (saysMenuInformation(head))
+            return (head[at] << 8) | head[at + 1];
+    }
+    return -1;
 }

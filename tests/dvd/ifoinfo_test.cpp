@@ -430,6 +430,9 @@ TEST_F(IfoReaderBadInput, GivesNoHandle)
 {
     const QByteArray validIfo = readFile(videoTs() + QLatin1Char('/') + ifoName(1));
     ASSERT_FALSE(validIfo.isEmpty());
+    // The menu information cut after its first sector: libdvdread frees its title table
+    // twice when it cannot read it.
+    const QByteArray cutMenu = readFile(videoTs() + QStringLiteral("/VIDEO_TS.IFO")).left(2048);
     QByteArray randomBytes(12288, '\0');
     QRandomGenerator generator(20240611);
     for (char &byte : randomBytes)
@@ -456,6 +459,7 @@ TEST_F(IfoReaderBadInput, GivesNoHandle)
         {"last byte missing", vts, validIfo.left(validIfo.size() - 1), false, false},
         {"menu information file", QStringLiteral("VIDEO_TS/VIDEO_TS.IFO"),
          readFile(videoTs() + QStringLiteral("/VIDEO_TS.IFO")), false, false},
+        {"cut menu information named like a title set's", vts, cutMenu, false, false},
         {"name without title set number", QStringLiteral("VIDEO_TS/movie.ifo"), validIfo, false,
          false},
         {"title set 00", QStringLiteral("VIDEO_TS/VTS_00_0.IFO"), validIfo, false, false},
@@ -478,6 +482,42 @@ TEST_F(IfoReaderBadInput, GivesNoHandle)
         }
         const IfoFilePtr file = openIfo(path);
         EXPECT_EQ(file.get(), nullptr);
+    }
+}
+
+// The title set count comes from the menu information's header, or its backup's.
+TEST_F(IfoReaderBadInput, TitleSetCountOfDamagedMenuInformation)
+{
+    const QByteArray menu = readFile(videoTs() + QStringLiteral("/VIDEO_TS.IFO"));
+    ASSERT_GT(menu.size(), 0x200);
+    QByteArray notMenu = menu;
+    notMenu[11] = 'X';
+
+    const struct {
+        const char *name;
+        QByteArray ifo, bup; // a null one is left missing
+        int titleSets;
+    } cases[] = {
+        {"intact", menu, menu, 2},
+        // libdvdread freed the title table twice when it could not read it.
+        {"cut after the first sector", menu.left(2048), menu.left(2048), 2},
+        {"broken file, intact backup", notMenu, menu, 2},
+        {"file cut inside its header, intact backup", menu.left(100), menu, 2},
+        {"neither says it is menu information", notMenu, notMenu, -1},
+        {"both cut inside the header", menu.left(100), menu.left(100), -1},
+        {"no backup, broken file", notMenu, QByteArray(), -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temporary;
+        ASSERT_TRUE(temporary.isValid());
+        const QString folder = temporary.path() + QStringLiteral("/VIDEO_TS");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (!c.ifo.isNull())
+            ASSERT_TRUE(writeFile(folder + QStringLiteral("/VIDEO_TS.IFO"), c.ifo));
+        if (!c.bup.isNull())
+            ASSERT_TRUE(writeFile(folder + QStringLiteral("/VIDEO_TS.BUP"), c.bup));
+        EXPECT_EQ(dvdTitleSetCount(QFile::encodeName(temporary.path()).constData()), c.titleSets);
     }
 }
 
