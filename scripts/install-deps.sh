@@ -10,7 +10,7 @@ packages=(
   libswscale-dev libswresample-dev
   libdvdread-dev libmpv-dev libopencore-amrnb-dev
   libgtest-dev libgmock-dev
-  dvdauthor genisoimage lsdvd python3 xvfb xauth fonts-dejavu-core
+  dvdauthor genisoimage lsdvd python3 xvfb xauth xdotool fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file
 )
 

@@ -188,6 +188,11 @@ std::shared_ptr<ChildRun> ChildRun::start(UiPoster &poster, const QStringList &a
                    {STDOUT_FILENO, Source::ParentOut},
                    {STDERR_FILENO, Source::SameAs, STDOUT_FILENO}};
     options.workDir = QFile::encodeName(workDir).toStdString();
+    // A child must not run on unseen when the program is killed or crashes: the encoder
+    // takes the hang-up as a Stop and still closes its file. Not SIGTERM: the kernel sends
+    // the signal as each thread of a dying program exits, while getppid() still names the
+    // program, and the encoder could not tell it from the group's SIGTERM of a real Stop.
+    options.parentDeathSignal = SIGHUP;
     std::string reason;
     if (!state->child.start(args, options, &reason))
         return fail(QString::fromLocal8Bit(reason.c_str()));

@@ -4,6 +4,7 @@
 #include "process/fdio.h"
 
 #include <cerrno>
+#include <csignal>
 
 #include <poll.h>
 
@@ -18,6 +19,8 @@ CapturedRun runCaptured(const std::vector<std::string> &argv, bool mergeStderr,
     SpawnOptions options;
     options.ownProcessGroup = false;
     options.workDir = workDir;
+    // The caller waits for this child; if the caller dies the child must not run on.
+    options.parentDeathSignal = SIGTERM;
     options.fds = {{0, ChildFd::Source::Null}, {1, ChildFd::Source::ParentOut}};
     options.fds.push_back(mergeStderr ? ChildFd{2, ChildFd::Source::SameAs, 1}
                                       : ChildFd{2, ChildFd::Source::ParentOut});

@@ -15,6 +15,7 @@ struct CapturedRun {
 };
 
 // Runs a child to its end and collects what it printed. Standard input is /dev/null.
+// The child gets SIGTERM should the caller die first.
 CapturedRun runCaptured(const std::vector<std::string> &argv, bool mergeStderr = false,
                         const std::string &workDir = {});
 

@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,23 +127,117 @@ bool moveAbove(int &fd, int minimum)
     return true;
 }
 
-// Owns the spawn attributes and file actions for the length of one start.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    SpawnSetup()
-    {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attr);
-    }
-    ~SpawnSetup()
-    {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
-    SpawnSetup(const SpawnSetup &) = delete;
-    SpawnSetup &operator=(const SpawnSetup &) = delete;
+// Everything the child does between fork and exec, worked out before the fork: the
+// child of a process with threads may only make async-signal-safe calls.
+struct ChildPlan {
+    const char *program = nullptr;
+    char *const *argv = nullptr;
+    const std::vector<ChildFd> *fds = nullptr;
+    const std::vector<int> *pipeEnds = nullptr; // per table entry: the end the child keeps
+    int firstFree = 0;
+    int errorFd = -1;
+    int openMax = 0;
+    bool ownGroup = true;
+    const char *workDir = nullptr;
+    int deathSignal = 0;
+    pid_t parent = 0;
+    const std::vector<int> *ignored = nullptr;
 };
+
+[[noreturn]] void failChild(int errorFd, int err)
+{
+    while (::write(errorFd, &err, sizeof err) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+}
+
+// Moves fd to number target in the child, clearing close-on-exec.
+bool placeFd(int fd, int target)
+{
+    if (fd == target)
+        return ::fcntl(fd, F_SETFD, 0) == 0;
+    return ::dup2(fd, target) == target;
+}
+
+// Closes first to last (both included); last may be -1 for "all above".
+void closeRange(int first, int last, int openMax)
+{
+    if (last >= 0 && last < first)
+        return;
+    const unsigned top = last < 0 ? ~0U : static_cast<unsigned>(last);
+    if (::close_range(static_cast<unsigned>(first), top, 0) == 0)
+        return;
+    for (int fd = first; fd < (last < 0 ? openMax : last + 1); ++fd)
+        ::close(fd);
+}
+
+// Runs in the child with every signal blocked.
+[[noreturn]] void runChild(const ChildPlan &plan)
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sig != SIGKILL && sig != SIGSTOP)
+            ::sigaction(sig, &action, nullptr);
+    }
+    action.sa_handler = SIG_IGN;
+    for (int sig : *plan.ignored)
+        ::sigaction(sig, &action, nullptr);
+    if (plan.ownGroup && ::setpgid(0, 0) != 0)
+        failChild(plan.errorFd, errno);
+    if (plan.deathSignal != 0) {
+        if (::prctl(PR_SET_PDEATHSIG, plan.deathSignal) != 0)
+            failChild(plan.errorFd, errno);
+        // A parent that died before the request will never send it.
+        if (::getppid() != plan.parent)
+            ::_exit(128 + plan.deathSignal);
+    }
+
+    const std::vector<ChildFd> &fds = *plan.fds;
+    for (size_t i = 0; i < fds.size(); ++i) {
+        const ChildFd &fd = fds[i];
+        bool placed = false;
+        switch (fd.source) {
+        case ChildFd::Source::Null: {
+            const int opened = ::open("/dev/null", fd.child == 0 ? O_RDONLY : O_WRONLY);
+            placed = opened >= 0 && placeFd(opened, fd.child);
+            if (opened >= 0 && opened != fd.child)
+                ::close(opened);
+            break;
+        }
+        case ChildFd::Source::ParentIn:
+        case ChildFd::Source::ParentOut:
+            placed = placeFd((*plan.pipeEnds)[i], fd.child);
+            break;
+        case ChildFd::Source::SameAs:
+            placed = placeFd(fd.sameAs, fd.child);
+            break;
+        }
+        if (!placed)
+            failChild(plan.errorFd, errno);
+    }
+    // Descriptors that libraries opened without close-on-exec (a DVD image, say) stay
+    // here: every one the table leaves out above 2 is closed, gaps included.
+    for (int fd = STDERR_FILENO + 1; fd < plan.firstFree; ++fd) {
+        bool listed = false;
+        for (const ChildFd &f : fds)
+            listed = listed || f.child == fd;
+        if (!listed)
+            ::close(fd);
+    }
+    // From firstFree up there are only the placed pipe ends and the error pipe, which
+    // closes itself on exec.
+    closeRange(plan.firstFree, plan.errorFd - 1, plan.openMax);
+    closeRange(plan.errorFd + 1, -1, plan.openMax);
+    if (plan.workDir && ::chdir(plan.workDir) != 0)
+        failChild(plan.errorFd, errno);
+
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(plan.program, plan.argv, environ);
+    failChild(plan.errorFd, errno);
+}
 
 } // namespace
 
@@ -243,73 +338,72 @@ bool ChildProcess::start(const std::vector<std::string> &argv, const SpawnOption
         }
     }
 
-    SpawnSetup setup;
-    int actionError = 0;
-    const auto action = [&actionError](int rc) {
-        if (rc != 0 && actionError == 0)
-            actionError = rc;
-    };
-    for (size_t i = 0; i < options.fds.size(); ++i) {
-        const ChildFd &fd = options.fds[i];
-        switch (fd.source) {
-        case ChildFd::Source::Null:
-            action(posix_spawn_file_actions_addopen(&setup.actions, fd.child, "/dev/null",
-                                                    fd.child == 0 ? O_RDONLY : O_WRONLY, 0));
-            break;
-        case ChildFd::Source::ParentIn:
-            action(posix_spawn_file_actions_adddup2(&setup.actions, pipes[i].read, fd.child));
-            break;
-        case ChildFd::Source::ParentOut:
-            action(posix_spawn_file_actions_adddup2(&setup.actions, pipes[i].write, fd.child));
-            break;
-        case ChildFd::Source::SameAs:
-            action(posix_spawn_file_actions_adddup2(&setup.actions, fd.sameAs, fd.child));
-            break;
-        }
-    }
-    // Descriptors that libraries opened without close-on-exec (a DVD image, say) stay
-    // here: every one the table leaves out above 2 is closed, gaps included.
-    for (int fd = STDERR_FILENO + 1; fd < firstFree; ++fd) {
-        const bool listed = std::any_of(options.fds.begin(), options.fds.end(),
-                                        [fd](const ChildFd &f) { return f.child == fd; });
-        if (!listed)
-            action(posix_spawn_file_actions_addclose(&setup.actions, fd));
-    }
-    action(posix_spawn_file_actions_addclosefrom_np(&setup.actions, firstFree));
-    if (!options.workDir.empty())
-        action(posix_spawn_file_actions_addchdir_np(&setup.actions, options.workDir.c_str()));
-    if (actionError != 0) {
+    // Reports a failure between fork and exec; closed by a successful exec. Above the
+    // pipe ends, so the child can close everything else without a list.
+    int errorPipe[2] = {-1, -1};
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0 || !moveAbove(errorPipe[0], firstFree) ||
+        !moveAbove(errorPipe[1], firstFree)) {
+        const int err = errno;
+        closeFd(errorPipe[0]);
+        closeFd(errorPipe[1]);
         closePipes();
-        return fail(startError(named, actionError));
+        return fail(startError(named, err));
     }
-
-    // Default handling for every signal and nothing blocked: an ignored SIGPIPE or a
-    // caught SIGTERM of the parent must not reach the child.
-    sigset_t defaults;
-    sigfillset(&defaults);
-    sigdelset(&defaults, SIGKILL);
-    sigdelset(&defaults, SIGSTOP);
-    sigset_t unblocked;
-    sigemptyset(&unblocked);
-    posix_spawnattr_setsigdefault(&setup.attr, &defaults);
-    posix_spawnattr_setsigmask(&setup.attr, &unblocked);
-    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-    if (options.ownProcessGroup) {
-        flags |= POSIX_SPAWN_SETPGROUP;
-        posix_spawnattr_setpgroup(&setup.attr, 0);
-    }
-    posix_spawnattr_setflags(&setup.attr, flags);
 
     std::vector<char *> args;
     args.reserve(argv.size() + 1);
     for (const std::string &arg : argv)
         args.push_back(const_cast<char *>(arg.c_str()));
     args.push_back(nullptr);
+    std::vector<int> childEnds(options.fds.size(), -1);
+    for (size_t i = 0; i < options.fds.size(); ++i) {
+        if (options.fds[i].source == ChildFd::Source::ParentIn)
+            childEnds[i] = pipes[i].read;
+        else if (options.fds[i].source == ChildFd::Source::ParentOut)
+            childEnds[i] = pipes[i].write;
+    }
+    ChildPlan plan;
+    plan.program = program.c_str();
+    plan.argv = args.data();
+    plan.fds = &options.fds;
+    plan.pipeEnds = &childEnds;
+    plan.firstFree = firstFree;
+    plan.errorFd = errorPipe[1];
+    plan.openMax = static_cast<int>(std::max(::sysconf(_SC_OPEN_MAX), 1024L));
+    plan.ownGroup = options.ownProcessGroup;
+    plan.workDir = options.workDir.empty() ? nullptr : options.workDir.c_str();
+    plan.deathSignal = options.parentDeathSignal;
+    plan.parent = ::getpid();
+    plan.ignored = &options.ignoredSignals;
 
-    pid_t pid = -1;
-    // glibc reports a failed exec (and a failed chdir) as the return value.
-    const int rc =
-        ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attr, args.data(), environ);
+    // No handler of ours may run in the child before it has reset them all.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        runChild(plan);
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    closeFd(errorPipe[1]);
+
+    int rc = pid < 0 ? forkError : 0;
+    if (pid > 0) {
+        // Nothing to read once the exec has closed the pipe; the errno of the failed step
+        // otherwise.
+        int childError = 0;
+        ssize_t got;
+        do {
+            got = ::read(errorPipe[0], &childError, sizeof childError);
+        } while (got < 0 && errno == EINTR);
+        if (got == static_cast<ssize_t>(sizeof childError)) {
+            rc = childError != 0 ? childError : EINVAL;
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    closeFd(errorPipe[0]);
     std::vector<Kept> kept;
     for (size_t i = 0; i < options.fds.size(); ++i) {
         const ChildFd::Source source = options.fds[i].source;

@@ -34,6 +34,12 @@ struct SpawnOptions {
     // and every helper it starts.
     bool ownProcessGroup = true;
     std::string workDir; // empty: the parent's
+    // Sent to the child when its parent dies (strictly: when the thread that started it
+    // ends, so start such a child from a thread that lives as long as the process), so that
+    // nothing runs on unseen after a crash. 0: none.
+    int parentDeathSignal = 0;
+    // Signals the child starts with ignored; every other one has its default action.
+    std::vector<int> ignoredSignals;
 };
 
 // Descriptors 0 to 2 are opened on /dev/null where they are missing, so that no
@@ -43,9 +49,10 @@ void ensureStandardFds();
 // The exit status, 128 + the signal number after a signal death, -1 otherwise.
 int exitCodeOf(int waitStatus);
 
-// One child started from an argument vector with posix_spawn, never through a
+// One child started from an argument vector with fork and exec, never through a
 // shell, with default signal handling and nothing blocked whatever the parent did
-// to its own. Every descriptor the parent keeps is close-on-exec.
+// to its own. Every descriptor the parent keeps is close-on-exec. start returns once
+// the child has made its exec (or failed to).
 //
 // Threads: start and the parent-end calls belong to the owning thread; waitForEnd
 // to one waiting thread; signal, hasEnded and killAfter to any thread. A thread in

@@ -14,6 +14,8 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using process::ChildFd;
@@ -199,6 +201,76 @@ TEST(ChildProcess, WhatTheChildLeavesInItsGroupEndsWithIt)
     EXPECT_TRUE(dead()) << "helper " << helper << " is in state " << state();
     // The helper held the pipe's write end; with it gone the read reaches its end.
     EXPECT_EQ(readToEnd(child.parentFd(1)), "");
+}
+
+// A child asked for ignored signals keeps them ignored; the others have their default.
+TEST(ChildProcess, ChildStartsWithTheSignalsItAsksToIgnore)
+{
+    struct Case {
+        std::vector<int> ignored;
+        int code;
+        std::string out;
+    };
+    for (const Case &c : {Case{{SIGHUP}, 0, "alive\n"}, Case{{}, 128 + SIGHUP, ""}}) {
+        ChildProcess child;
+        SpawnOptions options;
+        options.fds = {{0, Source::Null}, {1, Source::ParentOut}};
+        options.ignoredSignals = c.ignored;
+        ASSERT_TRUE(child.start({"sh", "-c", "kill -HUP $$; echo alive"}, options));
+        EXPECT_EQ(readToEnd(child.parentFd(1)), c.out);
+        EXPECT_EQ(child.waitForEnd(), c.code);
+    }
+}
+
+// When the parent dies, a child that asked for it gets its signal; another runs on. The
+// test adopts the orphans (as a subreaper) to see how they end.
+TEST(ChildProcess, ParentDeathSignalReachesTheOrphanedChild)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t parent = ::fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        ChildProcess asked, plain;
+        SpawnOptions options;
+        options.parentDeathSignal = SIGTERM;
+        pid_t pids[2] = {-1, -1};
+        if (asked.start({"sleep", "30"}, options))
+            pids[0] = asked.pid();
+        if (plain.start({"sleep", "30"}, SpawnOptions{}))
+            pids[1] = plain.pid();
+        (void)!::write(report[1], pids, sizeof pids);
+        for (;;)
+            ::pause(); // until the test kills this parent
+    }
+    ::close(report[1]);
+    pid_t orphans[2] = {-1, -1};
+    ASSERT_EQ(::read(report[0], orphans, sizeof orphans), ssize_t(sizeof orphans));
+    ::close(report[0]);
+    ASSERT_GT(orphans[0], 0);
+    ASSERT_GT(orphans[1], 0);
+    // The death signals go out while the parent exits, before it can be reaped.
+    ::kill(parent, SIGKILL);
+    ASSERT_EQ(::waitpid(parent, nullptr, 0), parent);
+
+    int status = 0;
+    pid_t ended = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((ended = ::waitpid(orphans[0], &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ended, orphans[0]) << "the child that asked for the signal runs on";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(::waitpid(orphans[1], &status, WNOHANG), 0) << "the other child has ended";
+
+    ::kill(orphans[1], SIGKILL);
+    ::waitpid(orphans[1], nullptr, 0);
+    if (ended == 0) {
+        ::kill(orphans[0], SIGKILL);
+        ::waitpid(orphans[0], nullptr, 0);
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST(ChildProcess, BadTablesAndPathsAreRefused)

@@ -2,17 +2,22 @@
 #include "tools/toolsupport.h"
 
 #include "process/childprocess.h"
+#include "process/fdio.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <poll.h>
 #include <regex>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -512,14 +517,6 @@ std::vector<std::string> slowArgs(const std::string &output)
             "slow",    "-sn",     output};
 }
 
-char processState(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
-}
-
 } // namespace
 
 TEST(RegisterSignals, StopLeavesAPlayablePartialFile)
@@ -560,4 +557,99 @@ TEST(RegisterSignals, PauseAndContinueFinishTheConversion)
     ASSERT_TRUE(media);
     EXPECT_NEAR(media->durationSeconds, 20, 0.5);
     EXPECT_GE(checkProgress(run.out()), 19);
+}
+
+// The converter starts register.dat with a death signal (SIGHUP; SIGTERM from a launcher
+// of one thread is told apart by the changed parent). When the converter dies, running,
+// paused or already stopped, register.dat has ffmpeg finish the file with exactly one
+// SIGTERM; when register.dat itself is killed, ffmpeg does not run on. A stand-in converter
+// in a session of its own (as on a desktop) starts the encoder; the test adopts orphans.
+TEST(RegisterSignals, NothingRunsOnWhenTheConverterOrTheEncoderDies)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    enum class Then { ConverterDies, PausedConverterDies, StoppedConverterDies, EncoderDies };
+    struct Case {
+        const char *name;
+        int deathSignal;
+        Then then;
+    };
+    const Case cases[] = {
+        {"converter dies", SIGHUP, Then::ConverterDies},
+        {"converter with SIGTERM as death signal dies", SIGTERM, Then::ConverterDies},
+        {"paused converter dies", SIGHUP, Then::PausedConverterDies},
+        {"converter dies just after Stop", SIGHUP, Then::StoppedConverterDies},
+        {"encoder dies", SIGHUP, Then::EncoderDies},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string output = dir.file("partial.mp4");
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t converter = ::fork();
+        ASSERT_GE(converter, 0);
+        if (converter == 0) {
+            ::setsid();
+            std::vector<std::string> argv{toolPath("register.dat")};
+            const std::vector<std::string> args = slowArgs(output);
+            argv.insert(argv.end(), args.begin(), args.end());
+            using Source = process::ChildFd::Source;
+            process::ChildProcess encoder;
+            process::SpawnOptions setup;
+            setup.fds = {{0, Source::Null}, {1, Source::ParentOut}, {2, Source::Null}};
+            setup.parentDeathSignal = c.deathSignal;
+            pid_t pid = -1;
+            if (encoder.start(argv, setup)) {
+                std::string out, piece;
+                while (out.find("time=") == std::string::npos &&
+                       process::readPiece(encoder.parentFd(1), piece))
+                    out += piece;
+                if (out.find("time=") != std::string::npos)
+                    pid = encoder.pid();
+            }
+            (void)!::write(report[1], &pid, sizeof pid);
+            for (;;)
+                ::pause(); // until the test kills the stand-in
+        }
+        ::close(report[1]);
+        pid_t encoder = -1;
+        ASSERT_EQ(::read(report[0], &encoder, sizeof encoder), ssize_t(sizeof encoder));
+        ::close(report[0]);
+        ASSERT_GT(encoder, 0) << "register.dat did not start converting";
+        const std::vector<pid_t> ffmpegs = childrenOf(encoder);
+        ASSERT_EQ(ffmpegs.size(), 1u);
+        const pid_t ffmpeg = ffmpegs.front();
+
+        if (c.then == Then::EncoderDies) {
+            ::kill(encoder, SIGKILL);
+            // ffmpeg, now ours, ends of itself.
+            EXPECT_TRUE(reapWithin(ffmpeg, std::chrono::seconds(15))) << "ffmpeg runs on";
+            ::kill(converter, SIGKILL);
+            ASSERT_TRUE(reapWithin(converter, std::chrono::seconds(15)));
+            EXPECT_TRUE(reapWithin(encoder, std::chrono::seconds(15)));
+            continue;
+        }
+        if (c.then == Then::PausedConverterDies) {
+            ASSERT_EQ(::kill(-encoder, SIGSTOP), 0);
+            for (pid_t p : {encoder, ffmpeg}) {
+                while (processState(p) != 'T')
+                    std::this_thread::yield();
+            }
+        }
+        if (c.then == Then::StoppedConverterDies) {
+            ASSERT_EQ(::kill(-encoder, SIGTERM), 0); // Stop; ffmpeg is closing the file
+        }
+        ::kill(converter, SIGKILL);
+        ASSERT_TRUE(reapWithin(converter, std::chrono::seconds(15)));
+        int status = 0;
+        ASSERT_TRUE(reapWithin(encoder, std::chrono::seconds(30), &status))
+            << "register.dat runs on after the converter died";
+        EXPECT_TRUE(WIFEXITED(status)) << "register.dat died of signal " << WTERMSIG(status);
+        EXPECT_EQ(::kill(ffmpeg, 0), -1) << "ffmpeg runs on";
+        const auto media = inspectMedia(output);
+        ASSERT_TRUE(media) << "the partial mp4 has no index";
+        EXPECT_GT(media->durationSeconds, 0);
+        EXPECT_LT(media->durationSeconds, 19.5);
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }

@@ -3,11 +3,18 @@
 #include "support/testenv.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <thread>
+
+#include <sys/wait.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -62,6 +69,61 @@ process::CapturedRun runTool(const std::string &tool, const std::vector<std::str
     std::vector<std::string> argv{toolPath(tool)};
     argv.insert(argv.end(), args.begin(), args.end());
     return process::runCaptured(argv);
+}
+
+namespace
+{
+
+// The state letter and parent of a process; false when there is none.
+bool readStat(pid_t pid, char &state, int &parent)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)),
+                           std::istreambuf_iterator<char>());
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const size_t close = text.rfind(')');
+    return close != std::string::npos &&
+           std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2;
+}
+
+} // namespace
+
+std::vector<pid_t> childrenOf(pid_t parent)
+{
+    std::vector<pid_t> found;
+    for (const std::string &name : listDir("/proc")) {
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        char state = 0;
+        int ppid = 0;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (readStat(pid, state, ppid) && ppid == parent)
+            found.push_back(pid);
+    }
+    return found;
+}
+
+char processState(pid_t pid)
+{
+    char state = 0;
+    int parent = 0;
+    return readStat(pid, state, parent) ? state : '?';
+}
+
+bool reapWithin(pid_t pid, std::chrono::seconds timeout, int *status)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int ignored = 0;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, status ? status : &ignored, WNOHANG);
+        if (r == pid)
+            return true;
+        if (r < 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            return true; // reaped by another
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 std::optional<MediaSummary> inspectMedia(const std::string &path, std::string *error)

@@ -2,9 +2,12 @@
 
 #include "process/capturedrun.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 // Helpers shared by the tests of register.dat and join.dll.
 namespace toolsupport
@@ -56,6 +59,13 @@ double toneFrequency(const std::string &path);
 
 // One small grey picture of the video at the given second, for comparing frames.
 std::vector<unsigned char> greyFrameAt(const std::string &path, double seconds);
+
+// Processes seen from outside, through /proc.
+std::vector<pid_t> childrenOf(pid_t parent);
+char processState(pid_t pid); // 'R', 'S', 'T', 'Z', ...; '?' when there is none
+// Waits for a child of ours, or an orphan we adopt as subreaper, to end and reaps it; an
+// orphan is not ours yet while its parent is still dying. False after the timeout.
+bool reapWithin(pid_t pid, std::chrono::seconds timeout, int *status = nullptr);
 
 bool fileExists(const std::string &path);
 long long fileSize(const std::string &path);

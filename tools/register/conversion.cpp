@@ -46,17 +46,41 @@ void printError(const std::string &message)
     writeAll(2, "register.dat: " + message + "\n");
 }
 
-// The group's SIGTERM is for ffmpeg, which then finishes the file; we only keep reading.
-void ignoreStop(int) {}
+// Our parent, as it was when the conversion began; set before the handlers.
+pid_t g_parent = 0;
+int g_wakeFd = -1;
+// A Stop to our group (or Ctrl+C in a terminal) also reached ffmpeg, which then finishes
+// the file; we only keep reading.
+volatile sig_atomic_t g_stopSeen = 0;
+// The converter has gone (its death signal SIGHUP, the hang-up of our orphaned group, or a
+// SIGTERM after our parent changed): nobody else will tell ffmpeg to finish.
+volatile sig_atomic_t g_parentGone = 0;
 
-void installStopHandler()
+void onStopSignal(int sig)
 {
+    const int saved = errno;
+    if (sig == SIGHUP || (sig == SIGTERM && ::getppid() != g_parent))
+        g_parentGone = 1;
+    else
+        g_stopSeen = 1;
+    const char byte = 0;
+    if (g_wakeFd >= 0 && ::write(g_wakeFd, &byte, 1) < 0) {
+        // a full pipe already holds a wake-up
+    }
+    errno = saved;
+}
+
+void installStopHandler(int wakeFd)
+{
+    g_parent = ::getppid();
+    g_wakeFd = wakeFd;
     struct sigaction action = {};
-    action.sa_handler = ignoreStop;
+    action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0; // no restart: poll() returns and the loop carries on
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 bool sameFile(const std::string &a, const std::string &b)
@@ -331,19 +355,32 @@ int runConversion(const EncoderArgs &args)
         amrBytes = static_cast<long long>(header.size());
     }
 
-    installStopHandler();
+    int wake[2] = {-1, -1};
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        printError(std::string("cannot set up the stop signal: ") + std::strerror(errno));
+        return 1;
+    }
+    installStopHandler(wake[1]);
     // ffmpeg stays in our process group, so that the converter's signals to the group
     // reach it; its descriptor 3 carries the -progress blocks.
     using Source = process::ChildFd::Source;
     process::ChildProcess ffmpeg;
     process::SpawnOptions setup;
     setup.ownProcessGroup = false;
+    // Should we die, ffmpeg finishes the file rather than running on. The hang-up of an
+    // orphaned group that was paused is ours to turn into one SIGTERM; it would kill
+    // ffmpeg before its trailer.
+    setup.parentDeathSignal = SIGTERM;
+    setup.ignoredSignals = {SIGHUP};
     setup.fds = {{0, dvdSource ? Source::ParentIn : Source::Null},
                  {1, plan.amrOutput ? Source::ParentOut : Source::Null},
                  {2, Source::ParentOut},
                  {3, Source::ParentOut}};
     std::string startError;
-    if (!ffmpeg.start(plan.argv, setup, &startError)) {
+    // Stopped, or left alone, before ffmpeg ran: there is no file to finish.
+    if (g_stopSeen || g_parentGone)
+        startError = "stopped before the conversion began";
+    if (!startError.empty() || !ffmpeg.start(plan.argv, setup, &startError)) {
         printError(startError);
         if (amrFd >= 0) {
             ::close(amrFd);
@@ -362,6 +399,7 @@ int runConversion(const EncoderArgs &args)
         sigemptyset(&blocked);
         sigaddset(&blocked, SIGTERM);
         sigaddset(&blocked, SIGINT);
+        sigaddset(&blocked, SIGHUP);
         pthread_sigmask(SIG_BLOCK, &blocked, &previous);
         feeder = std::thread(feedSectors, &sectors, dvd->beginSector(), dvd->endSector(), feedFd,
                              &skippedSectors);
@@ -370,19 +408,31 @@ int runConversion(const EncoderArgs &args)
 
     ConsoleRelay console(plan.amrOutput);
     enum { kErrors, kProgress, kSamples };
-    pollfd fds[3] = {{ffmpeg.parentFd(2), POLLIN, 0},
+    pollfd fds[4] = {{ffmpeg.parentFd(2), POLLIN, 0},
                      {ffmpeg.parentFd(3), POLLIN, 0},
-                     {ffmpeg.parentFd(1), POLLIN, 0}};
+                     {ffmpeg.parentFd(1), POLLIN, 0},
+                     {wake[0], POLLIN, 0}};
     int open = 0;
-    for (const pollfd &fd : fds)
-        open += fd.fd >= 0 ? 1 : 0;
+    for (int i = 0; i < 3; ++i)
+        open += fds[i].fd >= 0 ? 1 : 0;
     bool amrWriteFailed = false;
+    bool stopSent = false;
     std::string piece;
     while (open > 0) {
-        if (::poll(fds, 3, -1) < 0) {
+        // Exactly one SIGTERM: a second one would make ffmpeg abandon its trailer.
+        if (g_parentGone && !g_stopSeen && !stopSent) {
+            ffmpeg.signal(SIGTERM);
+            stopSent = true;
+        }
+        if (::poll(fds, 4, -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
+        }
+        if (fds[3].revents & POLLIN) {
+            char drained[64];
+            while (::read(wake[0], drained, sizeof drained) > 0) {
+            }
         }
         for (int i = 0; i < 3; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))

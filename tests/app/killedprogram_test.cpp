@@ -1,0 +1,170 @@
+// The real program on a real X server, driven from outside as a person would, killed in
+// the middle of a conversion: its encoder does not run on, and the partial file plays.
+#include "process/capturedrun.h"
+#include "process/childprocess.h"
+#include "tools/toolsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+using namespace toolsupport;
+using Clock = std::chrono::steady_clock;
+
+namespace
+{
+
+bool waitUntil(const std::function<bool()> &done, std::chrono::seconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+std::string xdotool(const std::vector<std::string> &args)
+{
+    std::vector<std::string> argv{"timeout", "30", "xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const process::CapturedRun run = process::runCaptured(argv);
+    EXPECT_TRUE(run.started) << run.startError;
+    return run.out;
+}
+
+// Left Control held around the letter, as the program's shortcuts want it.
+void controlKey(const std::string &window, const std::string &letter)
+{
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"keydown", "Control_L", "key", letter, "keyup", "Control_L"});
+}
+
+// The encoder the program runs for a row: a register.dat child with its ffmpeg (a probe
+// has none).
+struct Encoder {
+    pid_t registerDat = -1;
+    pid_t ffmpeg = -1;
+};
+
+Encoder encoderOf(pid_t program)
+{
+    for (pid_t child : childrenOf(program)) {
+        const std::vector<pid_t> grandchildren = childrenOf(child);
+        if (!grandchildren.empty())
+            return {child, grandchildren.front()};
+    }
+    return {};
+}
+
+// Whatever is left when a check fails goes, so that nothing outlives the test.
+struct Leftovers {
+    std::vector<pid_t> pids;
+    ~Leftovers()
+    {
+        for (pid_t pid : pids) {
+            ::kill(pid, SIGKILL);
+            reapWithin(pid, std::chrono::seconds(5));
+        }
+    }
+};
+
+} // namespace
+
+TEST(KilledProgram, ItsEncoderFinishesThePartialFileAndEnds)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    // The encoder's orphans come to the test, which reaps them and sees them end.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "converting");
+        TempDir root("marlo-killed");
+        const std::string out = root.file("out");
+        for (const char *folder : {"config/marlo-video-converter", "state", "home", "out"})
+            std::filesystem::create_directories(root.file(folder));
+        {
+            // MP4 cut off without its index would not open at all; a 1080p H.264 profile
+            // is slow enough to be caught in the middle.
+            std::ofstream ini(root.file("config/marlo-video-converter/marlo-video-converter.ini"));
+            ini << "[output]\npath=" << out << "/\n[profiles]\nselcetsubindex=53\n";
+        }
+        ::setenv("XDG_CONFIG_HOME", root.file("config").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", root.file("state").c_str(), 1);
+        ::setenv("HOME", root.file("home").c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+        // A session of its own, as a desktop starts it; setsid keeps the process number.
+        process::ChildProcess program;
+        process::SpawnOptions options;
+        options.ownProcessGroup = false;
+        using Source = process::ChildFd::Source;
+        options.fds = {{0, Source::Null}, {1, Source::Null}, {2, Source::Null}};
+        ASSERT_TRUE(program.start(
+            {"setsid", programDir() + "/marlo-video-converter", clip("long_640x480.mp4")},
+            options));
+        Leftovers leftovers;
+        leftovers.pids.push_back(program.pid());
+        const std::string found =
+            xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(program.pid())});
+        const std::string window = found.substr(0, found.find('\n'));
+        ASSERT_FALSE(window.empty()) << "no window";
+
+        // The clip is added from the command line; Ctrl+V converts once its row is there.
+        Encoder encoder;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                controlKey(window, "v");
+                waitUntil([&] { return (encoder = encoderOf(program.pid())).ffmpeg > 0; },
+                          std::chrono::seconds(2));
+                return encoder.ffmpeg > 0;
+            },
+            std::chrono::seconds(40)))
+            << "the conversion did not start";
+        leftovers.pids.push_back(encoder.registerDat);
+        leftovers.pids.push_back(encoder.ffmpeg);
+        const std::string output = out + "/long_640x480.MP4";
+        long long seen = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const long long size = fileSize(output);
+                const bool grew = seen > 0 && size > seen;
+                seen = std::max(seen, size);
+                return grew;
+            },
+            std::chrono::seconds(30)))
+            << "the output does not grow";
+        if (paused) {
+            controlKey(window, "p");
+            ASSERT_TRUE(waitUntil([&] { return processState(encoder.ffmpeg) == 'T'; },
+                                  std::chrono::seconds(10)));
+        }
+
+        ASSERT_EQ(::kill(program.pid(), SIGKILL), 0);
+        program.waitForEnd();
+        int status = 0;
+        EXPECT_TRUE(reapWithin(encoder.registerDat, std::chrono::seconds(10), &status))
+            << "register.dat runs on";
+        EXPECT_TRUE(WIFEXITED(status)) << "register.dat died of signal " << WTERMSIG(status);
+        EXPECT_TRUE(reapWithin(encoder.ffmpeg, std::chrono::seconds(5))) << "ffmpeg runs on";
+        std::string why;
+        const auto media = inspectMedia(output, &why);
+        ASSERT_TRUE(media) << why;
+        EXPECT_GT(media->durationSeconds, 0);
+        EXPECT_LT(media->durationSeconds, 19.5);
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
