@@ -8,18 +8,17 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include <dvdread/dvd_reader.h>
-#include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
 
-// libdvdread's own ifoOpen(dvd_reader_t *, int) and ifoClose(ifo_handle_t *) share their
-// names with this reader's calls; the argument types pick the right one, and the calls into
-// the library are written with "::" to make that visible.
+// libdvdread finds the information files on the disc and reads their bytes; the tables are
+// read here, with ifo_types.h giving where each field lies.
 
 namespace fs = std::filesystem;
 
@@ -119,10 +118,35 @@ uint8_t fromBcd(uint8_t value)
     return static_cast<uint8_t>((value >> 4) * 10 + (value & 0x0f));
 }
 
-// The frame byte (rate in bits 7-6, frames in BCD) is dropped: callers count whole seconds.
-IfoPlayingTime plainTime(const dvd_time_t &time)
+// An information file's whole sectors. Reads past the end give 0, so a table is believed
+// only after has() says the file holds it.
+class FileBytes
 {
-    return IfoPlayingTime{fromBcd(time.hour), fromBcd(time.minute), fromBcd(time.second), 0};
+public:
+    explicit FileBytes(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+
+    bool has(uint64_t at, uint64_t count) const
+    {
+        return at <= m_bytes.size() && count <= m_bytes.size() - at;
+    }
+    bool holds(uint64_t at, std::string_view text) const
+    {
+        return has(at, text.size()) &&
+               std::memcmp(m_bytes.data() + at, text.data(), text.size()) == 0;
+    }
+    uint8_t u8(uint64_t at) const { return has(at, 1) ? m_bytes[at] : 0; }
+    uint16_t u16(uint64_t at) const { return static_cast<uint16_t>(u8(at) << 8 | u8(at + 1)); }
+    uint32_t u32(uint64_t at) const { return uint32_t{u16(at)} << 16 | u16(at + 2); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+// The frame byte (rate in bits 7-6, frames in BCD) is dropped: callers count whole seconds.
+IfoPlayingTime plainTime(const FileBytes &file, uint64_t at)
+{
+    return IfoPlayingTime{fromBcd(file.u8(at)), fromBcd(file.u8(at + 1)), fromBcd(file.u8(at + 2)),
+                          0};
 }
 
 void putLe32(uint8_t *out, uint32_t value)
@@ -131,77 +155,92 @@ void putLe32(uint8_t *out, uint32_t value)
         out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// Program k (from 1) starts at the 1-based cell program_map[k-1]; a cell belongs to the
-// last program that starts at or before it.
-uint8_t programOfCell(const pgc_t &pgc, int cellNumber)
+// One program chain of the title set's table, with the stream controls the descriptions
+// number the streams by.
+struct ChainTables {
+    ProgramChain chain;
+    std::array<uint16_t, kMaxAudioStreams> audioControl{};
+    std::array<uint32_t, kMaxSubPicStreams> subPicControl{};
+};
+
+// The program chain at byte `at`. Nothing when the file does not hold it or a table it points
+// to whole; libdvdread leaves such a chain out too, and the title shows it without cells.
+std::optional<ChainTables> programChainAt(const FileBytes &file, uint64_t at)
 {
-    int program = 1;
-    if (pgc.program_map) {
-        for (int k = 0; k < pgc.nr_of_programs; ++k) {
-            if (pgc.program_map[k] <= cellNumber)
+    if (!file.has(at, PGC_SIZE))
+        return std::nullopt;
+    const unsigned programs = file.u8(at + offsetof(pgc_t, nr_of_programs));
+    const unsigned cells = file.u8(at + offsetof(pgc_t, nr_of_cells));
+    const uint64_t commands = file.u16(at + offsetof(pgc_t, command_tbl_offset));
+    const uint64_t programMap = file.u16(at + offsetof(pgc_t, program_map_offset));
+    const uint64_t cellPlayback = file.u16(at + offsetof(pgc_t, cell_playback_offset));
+    const uint64_t cellPosition = file.u16(at + offsetof(pgc_t, cell_position_offset));
+    if (commands != 0) {
+        const uint64_t table = at + commands;
+        const uint64_t count =
+            uint64_t{file.u16(table)} + file.u16(table + 2) + file.u16(table + 4);
+        if (!file.has(table, PGC_COMMAND_TBL_SIZE + count * COMMAND_DATA_SIZE))
+            return std::nullopt;
+    }
+    const bool hasMap = programMap != 0 && programs > 0;
+    const bool hasCells = cellPlayback != 0 && cells > 0;
+    if ((hasMap && !file.has(at + programMap, programs)) ||
+        (hasCells && !file.has(at + cellPlayback, cells * sizeof(cell_playback_t))) ||
+        (cellPosition != 0 && cells > 0 &&
+         !file.has(at + cellPosition, cells * sizeof(cell_position_t))))
+        return std::nullopt;
+
+    ChainTables tables;
+    tables.chain.time = plainTime(file, at + offsetof(pgc_t, playback_time));
+    for (int i = 0; i < kMaxAudioStreams; ++i)
+        tables.audioControl[i] = file.u16(at + offsetof(pgc_t, audio_control) + 2 * i);
+    for (int i = 0; i < kMaxSubPicStreams; ++i)
+        tables.subPicControl[i] = file.u32(at + offsetof(pgc_t, subp_control) + 4 * i);
+    if (!hasCells)
+        return tables;
+    tables.chain.cells.reserve(cells);
+    for (unsigned c = 0; c < cells; ++c) {
+        const uint64_t cell = at + cellPlayback + c * sizeof(cell_playback_t);
+        // Program k (from 1) starts at the 1-based cell map[k-1]; a cell belongs to the last
+        // program that starts at or before it.
+        unsigned program = 1;
+        for (unsigned k = 0; hasMap && k < programs; ++k) {
+            if (file.u8(at + programMap + k) <= c + 1)
                 program = k + 1;
         }
-    }
-    return static_cast<uint8_t>(program);
-}
-
-ProgramChain programChainOf(const pgc_t *pgc)
-{
-    ProgramChain chain;
-    if (!pgc)
-        return chain;
-    chain.time = plainTime(pgc->playback_time);
-    const int cellCount = pgc->cell_playback ? pgc->nr_of_cells : 0;
-    chain.cells.reserve(static_cast<std::size_t>(cellCount));
-    for (int c = 0; c < cellCount; ++c) {
-        const cell_playback_t &cell = pgc->cell_playback[c];
-        const IfoPlayingTime time = plainTime(cell.playback_time);
+        const IfoPlayingTime time =
+            plainTime(file, cell + offsetof(cell_playback_t, playback_time));
         CellBytes bytes{};
-        putLe32(bytes.data() + offsetof(IfoCellRecord, firstSector), cell.first_sector);
-        putLe32(bytes.data() + offsetof(IfoCellRecord, lastSector), cell.last_sector);
-        bytes[offsetof(IfoCellRecord, programNumber)] = programOfCell(*pgc, c + 1);
+        putLe32(bytes.data() + offsetof(IfoCellRecord, firstSector),
+                file.u32(cell + offsetof(cell_playback_t, first_sector)));
+        putLe32(bytes.data() + offsetof(IfoCellRecord, lastSector),
+                file.u32(cell + offsetof(cell_playback_t, last_sector)));
+        bytes[offsetof(IfoCellRecord, programNumber)] = static_cast<uint8_t>(program);
         bytes[offsetof(IfoCellRecord, hours)] = time.hours;
         bytes[offsetof(IfoCellRecord, minutes)] = time.minutes;
         bytes[offsetof(IfoCellRecord, seconds)] = time.seconds;
-        chain.cells.push_back(bytes);
+        tables.chain.cells.push_back(bytes);
     }
-    return chain;
+    return tables;
 }
 
-std::vector<const pgc_t *> programChainsOf(const pgcit_t &pgcit)
-{
-    std::vector<const pgc_t *> chains;
-    if (!pgcit.pgci_srp)
-        return chains;
-    for (int i = 0; i < pgcit.nr_of_pgci_srp; ++i)
-        chains.push_back(pgcit.pgci_srp[i].pgc);
-    return chains;
-}
-
-// libdvdread reads the resolution one bit too low (bits 3-2 of the second attribute byte);
-// authoring tools write it to bits 5-3, so the byte is put back together from its fields.
-int resolutionCode(const video_attr_t &video)
-{
-    const unsigned secondByte = (video.line21_cc_1 << 7) | (video.line21_cc_2 << 6) |
-                                (video.unknown1 << 5) | (video.bit_rate << 4) |
-                                (video.picture_size << 2) | (video.letterboxed << 1) |
-                                video.film_mode;
-    const int code = static_cast<int>((secondByte >> 3) & 7);
-    return code <= 3 ? code : 0;
-}
-
-std::string videoDescription(const video_attr_t &video)
+// The resolution is bits 5-3 of the video attributes' second byte, where authoring tools write
+// it (libdvdread reads it one bit too low).
+std::string videoDescription(const FileBytes &file)
 {
     static const char *const kSizes[2][4] = {
         {"720x480", "704x480", "352x480", "352x240"},
         {"720x576", "704x576", "352x576", "352x288"},
     };
-    const bool pal = video.video_format == 1;
-    std::string text = video.mpeg_version == 0 ? "MPEG-1" : "MPEG-2";
+    const uint64_t at = offsetof(vtsi_mat_t, vts_video_attr);
+    const unsigned first = file.u8(at);
+    const unsigned resolution = (file.u8(at + 1) >> 3) & 7;
+    const bool pal = ((first >> 4) & 3) == 1;
+    std::string text = (first >> 6) == 0 ? "MPEG-1" : "MPEG-2";
     text += ' ';
-    text += kSizes[pal ? 1 : 0][resolutionCode(video)];
+    text += kSizes[pal ? 1 : 0][resolution <= 3 ? resolution : 0];
     text += pal ? " PAL" : " NTSC";
-    text += video.display_aspect_ratio == 3 ? " 16:9" : " 4:3";
+    text += ((first >> 2) & 3) == 3 ? " 16:9" : " 4:3";
     return text;
 }
 
@@ -250,119 +289,163 @@ int audioIdBase(int format)
     }
 }
 
+uint64_t audioAttributes(int index)
+{
+    static_assert(sizeof(audio_attr_t) == 8);
+    return offsetof(vtsi_mat_t, vts_audio_attr) + sizeof(audio_attr_t) * index;
+}
+
+int audioFormat(const FileBytes &file, int index)
+{
+    return file.u8(audioAttributes(index)) >> 5;
+}
+
 // The stream's number within its format as the program chains give it (bit 15 present,
 // bits 10-8 the number). A stream no chain describes is assumed to be numbered in list
 // order among the streams of its format.
-int physicalAudioNumber(const vtsi_mat_t &mat, const std::vector<const pgc_t *> &chains, int index)
+int physicalAudioNumber(const FileBytes &file,
+                        const std::vector<std::optional<ChainTables>> &chains, int index)
 {
-    for (const pgc_t *pgc : chains) {
-        if (!pgc)
+    for (const std::optional<ChainTables> &chain : chains) {
+        if (!chain)
             continue;
-        const uint16_t control = pgc->audio_control[index];
+        const uint16_t control = chain->audioControl[index];
         if (control & 0x8000)
             return (control >> 8) & 7;
     }
-    const int base = audioIdBase(mat.vts_audio_attr[index].audio_format);
+    const int base = audioIdBase(audioFormat(file, index));
     int number = 0;
     for (int i = 0; i < index; ++i) {
-        if (audioIdBase(mat.vts_audio_attr[i].audio_format) == base)
+        if (audioIdBase(audioFormat(file, i)) == base)
             ++number;
     }
     return std::min(number, 7);
 }
 
 // Bit 31 present; 5-bit numbers at bits 24 (4:3), 16 (wide), 8 (letterbox), 0 (pan-scan).
-int physicalSubPicNumber(const std::vector<const pgc_t *> &chains, int index, bool wide)
+int physicalSubPicNumber(const std::vector<std::optional<ChainTables>> &chains, int index,
+                         bool wide)
 {
-    for (const pgc_t *pgc : chains) {
-        if (!pgc)
+    for (const std::optional<ChainTables> &chain : chains) {
+        if (!chain)
             continue;
-        const uint32_t control = pgc->subp_control[index];
+        const uint32_t control = chain->subPicControl[index];
         if (control & 0x80000000u)
             return static_cast<int>((control >> (wide ? 16 : 24)) & 0x1f);
     }
     return index;
 }
 
-std::string audioDescription(const vtsi_mat_t &mat, const std::vector<const pgc_t *> &chains,
-                             int index)
+std::string audioDescription(const FileBytes &file,
+                             const std::vector<std::optional<ChainTables>> &chains, int index)
 {
-    const audio_attr_t &audio = mat.vts_audio_attr[index];
-    const int id = audioIdBase(audio.audio_format) + physicalAudioNumber(mat, chains, index);
-    return languageName(audio.lang_code) + ' ' + audioFormatName(audio.audio_format) + ' ' +
-           std::to_string(audio.channels + 1) + "ch (" + streamIdText(id) + ')';
+    const uint64_t at = audioAttributes(index);
+    const int format = audioFormat(file, index);
+    const int id = audioIdBase(format) + physicalAudioNumber(file, chains, index);
+    return languageName(file.u16(at + 2)) + ' ' + audioFormatName(format) + ' ' +
+           std::to_string((file.u8(at + 1) & 7) + 1) + "ch (" + streamIdText(id) + ')';
 }
 
-std::string subPicDescription(const vtsi_mat_t &mat, const std::vector<const pgc_t *> &chains,
-                              int index)
+std::string subPicDescription(const FileBytes &file,
+                              const std::vector<std::optional<ChainTables>> &chains, int index)
 {
-    const bool wide = mat.vts_video_attr.display_aspect_ratio == 3;
+    static_assert(sizeof(subp_attr_t) == 6);
+    const bool wide = ((file.u8(offsetof(vtsi_mat_t, vts_video_attr)) >> 2) & 3) == 3;
     const int id = 0x20 + physicalSubPicNumber(chains, index, wide);
-    return languageName(mat.vts_subp_attr[index].lang_code) + " (" + streamIdText(id) + ')';
+    const uint64_t at = offsetof(vtsi_mat_t, vts_subp_attr) + sizeof(subp_attr_t) * index;
+    return languageName(file.u16(at + 2)) + " (" + streamIdText(id) + ')';
 }
 
-std::unique_ptr<IfoFile> collect(const ifo_handle_t &ifo)
+// Whether the table a header field points to is held whole: a non-zero sector, and the
+// length its "last byte" field gives, no shorter than its own header.
+bool holdsTable(const FileBytes &file, uint64_t pointer, uint64_t lastByteAt, uint64_t headerSize)
 {
-    if (!ifo.vtsi_mat || !ifo.vts_pgcit)
-        return nullptr;
-    const vtsi_mat_t &mat = *ifo.vtsi_mat;
-    const std::vector<const pgc_t *> chains = programChainsOf(*ifo.vts_pgcit);
+    const uint64_t at = uint64_t{file.u32(pointer)} * dvd::kSectorSize;
+    if (at == 0 || !file.has(at, headerSize))
+        return false;
+    const uint64_t length = uint64_t{file.u32(at + lastByteAt)} + 1;
+    return length >= headerSize && file.has(at, length);
+}
 
-    auto file = std::make_unique<IfoFile>();
-    for (const pgc_t *pgc : chains)
-        file->chains.push_back(programChainOf(pgc));
-    file->videoDesc = videoDescription(mat.vts_video_attr);
-    const int audioCount = std::min<int>(mat.nr_of_vts_audio_streams, kMaxAudioStreams);
+// A title set's tables, read here rather than by libdvdread's ifoOpen, which crashes on some
+// damaged tables (libdvdread 6.1 writes through the null of a program chain it could not
+// read). A file is taken as libdvdread takes it: it says it is a title set's, and holds its
+// header and the four tables every title set has.
+std::unique_ptr<IfoFile> titleSetOf(const FileBytes &file)
+{
+    if (!file.has(0, sizeof(vtsi_mat_t)) || !file.holds(0, "DVDVIDEO-VTS") ||
+        !holdsTable(file, offsetof(vtsi_mat_t, vts_ptt_srpt), offsetof(vts_ptt_srpt_t, last_byte),
+                    VTS_PTT_SRPT_SIZE) ||
+        !holdsTable(file, offsetof(vtsi_mat_t, vts_c_adt), offsetof(c_adt_t, last_byte),
+                    C_ADT_SIZE) ||
+        !holdsTable(file, offsetof(vtsi_mat_t, vts_vobu_admap), offsetof(vobu_admap_t, last_byte),
+                    VOBU_ADMAP_SIZE))
+        return nullptr;
+    const uint64_t table = uint64_t{file.u32(offsetof(vtsi_mat_t, vts_pgcit))} * dvd::kSectorSize;
+    const unsigned count = file.u16(table + offsetof(pgcit_t, nr_of_pgci_srp));
+    if (table == 0 || !file.has(table, PGCIT_SIZE + uint64_t{count} * PGCI_SRP_SIZE))
+        return nullptr;
+
+    std::vector<std::optional<ChainTables>> chains;
+    chains.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        const uint64_t pointer = table + PGCIT_SIZE + i * PGCI_SRP_SIZE;
+        chains.push_back(
+            programChainAt(file, table + file.u32(pointer + offsetof(pgci_srp_t, pgc_start_byte))));
+    }
+
+    auto result = std::make_unique<IfoFile>();
+    for (const std::optional<ChainTables> &chain : chains)
+        result->chains.push_back(chain ? chain->chain : ProgramChain{});
+    result->videoDesc = videoDescription(file);
+    const int audioCount =
+        std::min<int>(file.u8(offsetof(vtsi_mat_t, nr_of_vts_audio_streams)), kMaxAudioStreams);
     for (int i = 0; i < audioCount; ++i)
-        file->audioDescs.push_back(audioDescription(mat, chains, i));
-    const int subPicCount = std::min<int>(mat.nr_of_vts_subp_streams, kMaxSubPicStreams);
+        result->audioDescs.push_back(audioDescription(file, chains, i));
+    const int subPicCount =
+        std::min<int>(file.u8(offsetof(vtsi_mat_t, nr_of_vts_subp_streams)), kMaxSubPicStreams);
     for (int i = 0; i < subPicCount; ++i)
-        file->subPicDescs.push_back(subPicDescription(mat, chains, i));
-    return file;
+        result->subPicDescs.push_back(subPicDescription(file, chains, i));
+    return result;
 }
 
 struct DvdCloser {
     void operator()(dvd_reader_t *dvd) const { DVDClose(dvd); }
 };
-struct IfoHandleCloser {
-    void operator()(ifo_handle_t *ifo) const { ::ifoClose(ifo); }
-};
 
-// The first `size` bytes of an information file (or its backup); empty when they cannot be read.
-std::vector<unsigned char> headOf(dvd_reader_t *dvd, int titleSet, dvd_read_domain_t domain,
-                                  std::size_t size)
+// The whole sectors of an information file or its backup, read as libdvdread reads them (a
+// part-filled last sector is not); nothing when it cannot be read, or is larger than any
+// title set's.
+std::optional<FileBytes> informationFile(dvd_reader_t *dvd, int titleSet, dvd_read_domain_t domain)
 {
+    constexpr ssize_t kMaxSectors = 8192;
     dvd_file_t *file = DVDOpenFile(dvd, titleSet, domain);
     if (!file)
-        return {};
-    std::vector<unsigned char> head(size);
-    const ssize_t got = DVDReadBytes(file, head.data(), head.size());
+        return std::nullopt;
+    std::optional<FileBytes> bytes;
+    const ssize_t sectors = DVDFileSize(file);
+    if (sectors > 0 && sectors <= kMaxSectors) {
+        std::vector<uint8_t> data(static_cast<std::size_t>(sectors) * dvd::kSectorSize);
+        if (DVDReadBytes(file, data.data(), data.size()) == static_cast<ssize_t>(data.size()))
+            bytes.emplace(std::move(data));
+    }
     DVDCloseFile(file);
-    if (got != static_cast<ssize_t>(head.size()))
-        return {};
-    return head;
+    return bytes;
 }
 
-bool saysMenuInformation(const std::vector<unsigned char> &head)
-{
-    return head.size() >= 12 && std::memcmp(head.data(), "DVDVIDEO-VMG", 12) == 0;
-}
-
+// The information file, or its backup when the file is missing or damaged.
 std::unique_ptr<IfoFile> readTitleSet(const fs::path &root, int titleSet)
 {
     std::unique_ptr<dvd_reader_t, DvdCloser> dvd(dvd::openDisc(root.string()));
     if (!dvd)
         return nullptr;
-    // libdvdread reads a file that says it holds the disc's menu information as that,
-    // whatever its name, and frees one of those tables twice when it is damaged
-    // (libdvdread 6.1): such a file, or such a backup, is no title set's.
-    if (saysMenuInformation(headOf(dvd.get(), titleSet, DVD_READ_INFO_FILE, 12)) ||
-        saysMenuInformation(headOf(dvd.get(), titleSet, DVD_READ_INFO_BACKUP_FILE, 12)))
-        return nullptr;
-    std::unique_ptr<ifo_handle_t, IfoHandleCloser> ifo(::ifoOpen(dvd.get(), titleSet));
-    if (!ifo)
-        return nullptr;
-    return collect(*ifo);
+    for (const dvd_read_domain_t domain : {DVD_READ_INFO_FILE, DVD_READ_INFO_BACKUP_FILE}) {
+        if (const std::optional<FileBytes> bytes = informationFile(dvd.get(), titleSet, domain)) {
+            if (std::unique_ptr<IfoFile> file = titleSetOf(*bytes))
+                return file;
+        }
+    }
+    return nullptr;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
@@ -512,13 +595,12 @@ int dvdTitleSetCount(const char *root)
     std::unique_ptr<dvd_reader_t, DvdCloser> dvd(dvd::openDisc(root));
     if (!dvd)
         return -1;
-    // Read from the file's header: libdvdread's ifoOpen reads every table of the menu
-    // information, and a damaged one can make it free memory twice (libdvdread 6.1).
-    constexpr std::size_t at = offsetof(vmgi_mat_t, vmg_nr_of_title_sets); // big-endian
+    // Read from the header here: libdvdread's ifoOpen reads every table of the menu
+    // information, and frees one twice when it cannot read it (libdvdread 6.1).
     for (const dvd_read_domain_t domain : {DVD_READ_INFO_FILE, DVD_READ_INFO_BACKUP_FILE}) {
-        const std::vector<unsigned char> head = headOf(dvd.get(), 0, domain, sizeof(vmgi_mat_t));
-        if (saysMenuInformation(head))
-            return (head[at] << 8) | head[at + 1];
+        const std::optional<FileBytes> bytes = informationFile(dvd.get(), 0, domain);
+        if (bytes && bytes->has(0, sizeof(vmgi_mat_t)) && bytes->holds(0, "DVDVIDEO-VMG"))
+            return bytes->u16(offsetof(vmgi_mat_t, vmg_nr_of_title_sets));
     }
     return -1;
 }

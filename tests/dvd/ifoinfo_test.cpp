@@ -513,10 +513,12 @@ TEST_F(IfoReaderBadInput, TitleSetCountOfDamagedMenuInformation)
         ASSERT_TRUE(temporary.isValid());
         const QString folder = temporary.path() + QStringLiteral("/VIDEO_TS");
         ASSERT_TRUE(QDir().mkpath(folder));
-        if (!c.ifo.isNull())
+        if (!c.ifo.isNull()) {
             ASSERT_TRUE(writeFile(folder + QStringLiteral("/VIDEO_TS.IFO"), c.ifo));
-        if (!c.bup.isNull())
+        }
+        if (!c.bup.isNull()) {
             ASSERT_TRUE(writeFile(folder + QStringLiteral("/VIDEO_TS.BUP"), c.bup));
+        }
         EXPECT_EQ(dvdTitleSetCount(QFile::encodeName(temporary.path()).constData()), c.titleSets);
     }
 }
@@ -531,6 +533,58 @@ TEST_F(IfoReaderBadInput, DamagedIfoIsReadFromItsBackup)
     ASSERT_TRUE(writeFile(ifo, readFile(ifo).left(5000)));
 
     EXPECT_EQ(snapshotOfFile(ifo), snapshotOfFile(videoTs() + QLatin1Char('/') + ifoName(1)));
+}
+
+// A program chain that the file does not hold whole is listed without cells; the others
+// still read.
+TEST_F(IfoReaderBadInput, ChainsTheFileDoesNotHoldComeWithoutCells)
+{
+    const QByteArray validIfo = readFile(videoTs() + QLatin1Char('/') + ifoName(1));
+    ASSERT_GT(validIfo.size(), 0xd0);
+    const qsizetype table = qFromBigEndian<quint32>(validIfo.constData() + 0xcc) * 2048;
+    ASSERT_EQ(qFromBigEndian<quint16>(validIfo.constData() + table), 1) << "one title";
+    const quint32 chain = qFromBigEndian<quint32>(validIfo.constData() + table + 12);
+    const qsizetype cellTable = table + chain + 0xe8;
+
+    const auto patched = [&](std::vector<std::pair<qsizetype, quint32>> words) {
+        QByteArray ifo = validIfo;
+        for (const auto &[at, value] : words)
+            qToBigEndian<quint32>(value, ifo.data() + at);
+        return ifo;
+    };
+    const struct {
+        const char *name;
+        QByteArray ifo;
+        int chains;
+    } cases[] = {
+        {"cell table past the end of the file",
+         patched({{cellTable,
+                   0xffff0000 | qFromBigEndian<quint16>(validIfo.constData() + cellTable + 2)}}),
+         1},
+        {"chain past the end of the file", patched({{table + 12, 0x00ffffff}}), 1},
+        // libdvdread wrote through a null pointer for the second one. The second search
+        // pointer names the first chain, which now also holds one program of one cell.
+        {"two titles sharing a chain whose cell table is past the end",
+         patched({{table, 0x00020000 | qFromBigEndian<quint16>(validIfo.constData() + table + 2)},
+                  {table + 16, 0x81000101},
+                  {table + 20, chain},
+                  {cellTable,
+                   0xffff0000 | qFromBigEndian<quint16>(validIfo.constData() + cellTable + 2)}}),
+         2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temporary;
+        ASSERT_TRUE(temporary.isValid());
+        const QString path = temporary.path() + QLatin1Char('/') + ifoName(1);
+        ASSERT_TRUE(writeFile(path, c.ifo));
+        const IfoFilePtr file = openIfo(path);
+        ASSERT_NE(file.get(), nullptr);
+        ASSERT_EQ(ifoGetNumPGCI(file.get()), c.chains);
+        for (int pgc = 0; pgc < c.chains; ++pgc)
+            EXPECT_EQ(ifoGetPGCIInfo(file.get(), pgc, nullptr), 0) << pgc;
+        EXPECT_EQ(ifoGetNumAudio(file.get()), 2);
+    }
 }
 
 TEST_F(IfoReaderBadInput, CorruptedCopiesNeverCrash)
