@@ -1,5 +1,6 @@
 #include "app/converterapp.h"
 #include "app/selftest.h"
+#include "core/edition.h"
 #include "platform/paths.h"
 #include "process/childprocess.h"
 #include "shell/widgets/mainwindow.h"
@@ -14,6 +15,12 @@ int main(int argc, char *argv[])
     process::ensureStandardFds();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Marlo Video Converter"));
+    // Wayland desktops match the window to its menu entry by the desktop file's name
+    // (the ids are those of packaging/CMakeLists.txt).
+    const bool dvdEdition = exeFileNameFromArgv0(QString::fromLocal8Bit(argv[0]))
+                                .contains(QLatin1String("dvd"), Qt::CaseInsensitive);
+    QGuiApplication::setDesktopFileName(dvdEdition ? QStringLiteral("org.marlo.VideoConverter.Dvd")
+                                                   : QStringLiteral("org.marlo.VideoConverter"));
     ConverterApp converter(QString::fromLocal8Bit(argv[0]), paths::programFolder(),
                            paths::configFolder(), paths::stateFolder());
     if (selfTestRequested())

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -166,5 +171,130 @@ TEST(KilledProgram, ItsEncoderFinishesThePartialFileAndEnds)
         EXPECT_GT(media->durationSeconds, 0);
         EXPECT_LT(media->durationSeconds, 19.5);
     }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+namespace
+{
+
+// The kept job list, as the program wrote it last; empty when there is none.
+QJsonObject keptList(const std::string &stateHome)
+{
+    QFile file(QString::fromStdString(stateHome) +
+               QStringLiteral("/marlo-video-converter/marlo-video-converter.queue"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QJsonObject firstRow(const QJsonObject &list)
+{
+    return list.value(QStringLiteral("rows")).toArray().at(0).toObject();
+}
+
+std::string firstWindow(pid_t pid)
+{
+    const std::string found =
+        xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)});
+    return found.substr(0, found.find('\n'));
+}
+
+} // namespace
+
+// Killed in the middle of a row, the program leaves its job list behind; the next start
+// offers it, with the interrupted row ready to run again, and a clean end removes it.
+TEST(KilledProgram, TheNextStartOffersTheJobListItLeft)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    TempDir root("marlo-restore");
+    const std::string out = root.file("out");
+    for (const char *folder : {"config/marlo-video-converter", "state", "home", "out"})
+        std::filesystem::create_directories(root.file(folder));
+    {
+        std::ofstream ini(root.file("config/marlo-video-converter/marlo-video-converter.ini"));
+        ini << "[output]\npath=" << out << "/\n[profiles]\nselcetsubindex=53\n";
+    }
+    ::setenv("XDG_CONFIG_HOME", root.file("config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", root.file("state").c_str(), 1);
+    ::setenv("HOME", root.file("home").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    process::SpawnOptions options;
+    options.ownProcessGroup = false;
+    using Source = process::ChildFd::Source;
+    options.fds = {{0, Source::Null}, {1, Source::Null}, {2, Source::Null}};
+    const std::string state = root.file("state");
+
+    {
+        process::ChildProcess program;
+        ASSERT_TRUE(program.start(
+            {"setsid", programDir() + "/marlo-video-converter", clip("long_640x480.mp4")},
+            options));
+        Leftovers leftovers;
+        leftovers.pids.push_back(program.pid());
+        const std::string window = firstWindow(program.pid());
+        ASSERT_FALSE(window.empty()) << "no window";
+        Encoder encoder;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                controlKey(window, "v");
+                waitUntil([&] { return (encoder = encoderOf(program.pid())).ffmpeg > 0; },
+                          std::chrono::seconds(2));
+                return encoder.ffmpeg > 0;
+            },
+            std::chrono::seconds(40)))
+            << "the conversion did not start";
+        leftovers.pids.push_back(encoder.registerDat);
+        leftovers.pids.push_back(encoder.ffmpeg);
+        // The list is kept with its converting row a moment after the row starts.
+        ASSERT_TRUE(waitUntil(
+            [&] { return keptList(state).value(QStringLiteral("runningRow")).toInt(-1) == 0; },
+            std::chrono::seconds(20)));
+        ASSERT_EQ(::kill(program.pid(), SIGKILL), 0);
+        program.waitForEnd();
+        reapWithin(encoder.registerDat, std::chrono::seconds(20));
+        reapWithin(encoder.ffmpeg, std::chrono::seconds(5));
+    }
+    ASSERT_EQ(keptList(state).value(QStringLiteral("runningRow")).toInt(-1), 0)
+        << "the killed program's list stays";
+
+    process::ChildProcess again;
+    ASSERT_TRUE(again.start({"setsid", programDir() + "/marlo-video-converter"}, options));
+    Leftovers leftovers;
+    leftovers.pids.push_back(again.pid());
+    // The question comes up over the window: Return answers it with its default, Yes.
+    ASSERT_FALSE(firstWindow(again.pid()).empty());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            xdotool({"key", "Return"});
+            return waitUntil(
+                [&] {
+                    const QJsonObject list = keptList(state);
+                    return list.value(QStringLiteral("runningRow")).toInt(0) == -1 &&
+                           !firstRow(list).isEmpty();
+                },
+                std::chrono::seconds(2));
+        },
+        std::chrono::seconds(30)))
+        << "the list was not taken up again";
+    const QJsonObject row = firstRow(keptList(state));
+    EXPECT_EQ(row.value(QStringLiteral("caption")).toString(), QStringLiteral("long_640x480"));
+    EXPECT_TRUE(row.value(QStringLiteral("checked")).toBool());
+    EXPECT_EQ(row.value(QStringLiteral("cells")).toArray().at(3).toString(),
+              QStringLiteral("Status"))
+        << "the interrupted row is ready to run again";
+
+    // X ends the program at once, and cleanly: the kept list goes.
+    const std::string window = firstWindow(again.pid());
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"key", "x"});
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const char state = processState(again.pid());
+            return state == 'Z' || state == '?';
+        },
+        std::chrono::seconds(20)));
+    again.waitForEnd();
+    EXPECT_TRUE(keptList(state).isEmpty()) << "a clean end removes the kept list";
     ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
