@@ -15,6 +15,7 @@
 #include "platform/shellactions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 ConversionQueue::ConversionQueue(QueueContext context) : m_c(std::move(context)) {}
@@ -187,6 +188,16 @@ void ConversionQueue::JvCreateProcessTerminate(int exitCode)
         m_c.jobs.setStatus(m_rowPointer,
                            m_c.texts.LookUpText(QStringLiteral("Caption"), QStringLiteral("Failed"),
                                                 QStringLiteral("Failed")));
+        // The output name was free when the row began (uniqueOutputPath), so a file there
+        // now is this run's unfinished one; it must not pass for a converted file.
+        const QFileInfo output(m_c.request.outputPath);
+        if (output.exists() && !output.isSymLink() && QFile::remove(output.filePath()))
+            m_c.jobs.addEncoderLine(
+                m_rowPointer,
+                m_c.texts
+                    .LookUpText(QStringLiteral("Caption"), QStringLiteral("UnfinishedRemoved"),
+                                QStringLiteral("The unfinished file %1 was removed"))
+                    .arg(output.filePath()));
     }
     m_c.encoder.endRowDisplay();
     ++m_rowPointer;

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 int32_t parseEncoderSeconds(const QString &line)
 {
@@ -103,6 +104,18 @@ void EncoderRun::startEncoder(const intputrec &request)
 void EncoderRun::processEnded(int exitCode)
 {
     m_processRunning = false;
+    // Killed from outside or crashed: the encoder could not say so itself. (A stopped
+    // encoder reports the stop's code instead.)
+    if (exitCode > 128 && !m_stopped) {
+        const int sig = exitCode - 128;
+        m_c.jobs.addEncoderLine(
+            currentRow(),
+            m_c.texts
+                .LookUpText(QStringLiteral("Caption"), QStringLiteral("EncoderSignal"),
+                            QStringLiteral("The encoder was ended by signal %1 (%2)"))
+                .arg(sig)
+                .arg(QString::fromLocal8Bit(::strsignal(sig))));
+    }
     m_c.jobs.setExitCode(currentRow(), exitCode);
     if (m_c.ended)
         m_c.ended(exitCode);

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -403,14 +404,18 @@ TEST(RegisterConvert, BadInputsFailWithAMessage)
     TempDir dir;
     struct Case {
         std::vector<std::string> args;
+        std::string said; // empty: any message
     };
     const Case cases[] = {
-        {convertArgs(clip("broken.avi"), dir.file("a.mp4"))},
-        {convertArgs(clip("missing.avi"), dir.file("b.mp4"))},
-        {convertArgs(clip("clip.avi"), dir.file("no folder/c.mp4"))},
-        {convertArgs(clip("clip.avi"), dir.file("d.unknownextension"))},
-        {{"-y", "-i", clip("clip.avi"), "-vcodec", "no_such_codec", dir.file("e.avi")}},
-        {{"-i"}},
+        {convertArgs(clip("broken.avi"), dir.file("a.mp4")), ""},
+        {convertArgs(clip("missing.avi"), dir.file("b.mp4")),
+         "the source '" + clip("missing.avi") + "' is missing"},
+        {convertArgs(clip("clip.avi"), dir.file("no folder/c.mp4")),
+         "cannot write in the output folder '" + dir.file("no folder") +
+             "': " + std::strerror(ENOENT)},
+        {convertArgs(clip("clip.avi"), dir.file("d.unknownextension")), ""},
+        {{"-y", "-i", clip("clip.avi"), "-vcodec", "no_such_codec", dir.file("e.avi")}, ""},
+        {{"-i"}, ""},
     };
     for (const Case &c : cases) {
         const auto run = runTool("register.dat", c.args);
@@ -418,6 +423,7 @@ TEST(RegisterConvert, BadInputsFailWithAMessage)
         EXPECT_GT(run.exitCode, 0);
         EXPECT_LT(run.exitCode, 128) << "killed by a signal";
         EXPECT_FALSE(run.err.empty());
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     }
 }
 
@@ -535,6 +541,20 @@ TEST(RegisterSignals, StopLeavesAPlayablePartialFile)
     EXPECT_GT(media->decodedVideoFrames, 0);
     EXPECT_GT(media->durationSeconds, 0);
     EXPECT_LT(media->durationSeconds, 19.5);
+}
+
+// ffmpeg cannot tell of its own death: register.dat does, and fails.
+TEST(RegisterSignals, AnFfmpegKilledFromOutsideIsReported)
+{
+    TempDir dir;
+    GroupRun run(slowArgs(dir.file("killed.mp4")));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForProgress()) << run.err();
+    const std::vector<pid_t> ffmpeg = childrenOf(run.group());
+    ASSERT_EQ(ffmpeg.size(), 1u);
+    ASSERT_EQ(::kill(ffmpeg.front(), SIGKILL), 0);
+    EXPECT_EQ(run.finish(), 1);
+    EXPECT_NE(run.err().find("ffmpeg was ended by signal 9"), std::string::npos) << run.err();
 }
 
 TEST(RegisterSignals, PauseAndContinueFinishTheConversion)

@@ -309,6 +309,29 @@ int runConversion(const EncoderArgs &args)
 {
     const std::string &output = args.output();
     const bool dvdSource = DvdInput::isDvdInput(args.input());
+    // Said up front in words a person can act on; ffmpeg would only name a "file:" URL.
+    if (!dvdSource && ::access(args.input().c_str(), R_OK) != 0) {
+        printError(errno == ENOENT ? "the source '" + args.input() + "' is missing"
+                                   : "the source '" + args.input() +
+                                         "' cannot be read: " + std::strerror(errno));
+        return 1;
+    }
+    const size_t slash = output.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : output.substr(0, std::max<size_t>(slash, 1));
+    struct stat info = {};
+    int folderError = 0;
+    if (::stat(folder.c_str(), &info) != 0)
+        folderError = errno;
+    else if (!S_ISDIR(info.st_mode))
+        folderError = ENOTDIR;
+    else if (::access(folder.c_str(), W_OK) != 0)
+        folderError = errno;
+    if (folderError != 0) {
+        printError("cannot write in the output folder '" + folder +
+                   "': " + std::strerror(folderError));
+        return 1;
+    }
     if (!dvdSource && sameFile(args.input(), output)) {
         printError("the output '" + output + "' is the input file; it is not overwritten");
         return 1;
@@ -371,7 +394,9 @@ int runConversion(const EncoderArgs &args)
     // orphaned group that was paused is ours to turn into one SIGTERM; it would kill
     // ffmpeg before its trailer.
     setup.parentDeathSignal = SIGTERM;
-    setup.ignoredSignals = {SIGHUP};
+    // A file-size limit then fails the write with "File too large" instead of killing
+    // ffmpeg without a word.
+    setup.ignoredSignals = {SIGHUP, SIGXFSZ};
     setup.fds = {{0, dvdSource ? Source::ParentIn : Source::Null},
                  {1, plan.amrOutput ? Source::ParentOut : Source::Null},
                  {2, Source::ParentOut},
@@ -471,6 +496,12 @@ int runConversion(const EncoderArgs &args)
         // A failed run that produced no sound leaves no file behind.
         if (ffmpegCode != 0 && amrBytes <= static_cast<long long>(AmrEncoder::fileHeader().size()))
             ::unlink(output.c_str());
+    }
+    // A crash or a kill from outside: ffmpeg could not say so itself.
+    if (ffmpegCode > 128 && !stopSent && !g_stopSeen) {
+        const int sig = ffmpegCode - 128;
+        console.errorLine("register.dat: ffmpeg was ended by signal " + std::to_string(sig) + " (" +
+                          ::strsignal(sig) + ")");
     }
     if (skippedSectors > 0)
         console.errorLine("register.dat: " + std::to_string(skippedSectors) +

@@ -14,6 +14,8 @@ int main(int argc, char **argv)
     process::ensureStandardFds();
     // A reader that went away must not kill us before ffmpeg has finished the file.
     std::signal(SIGPIPE, SIG_IGN);
+    // Past a file-size limit our own writes (an AMR file) fail with a message instead.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
