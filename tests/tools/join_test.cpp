@@ -1,10 +1,19 @@
 // join.dll end to end: the built merge tool on the generated clips.
 #include "tools/toolsupport.h"
 
+#include "process/childprocess.h"
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace toolsupport;
 
@@ -141,6 +150,55 @@ TEST(Join, AFailedMergeLeavesNoHalfFile)
     EXPECT_NE(run.exitCode, 0);
     EXPECT_LT(run.exitCode, 128);
     expectOnlyFiles(dir.path(), {});
+}
+
+// The converter starts join.dll in a group of its own with a death signal. When the
+// converter dies in the middle of a merge, join.dll and its ffmpeg end and leave nothing,
+// not even their work folder. A stand-in converter starts it; the test adopts the orphan.
+TEST(Join, AMergeWhoseConverterDiesEndsAndLeavesNothing)
+{
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    TempDir dir;
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t converter = ::fork();
+    ASSERT_GE(converter, 0);
+    if (converter == 0) {
+        ::setsid();
+        using Source = process::ChildFd::Source;
+        process::ChildProcess merge;
+        process::SpawnOptions setup;
+        setup.fds = {{0, Source::Null}, {1, Source::Null}, {2, Source::Null}};
+        setup.parentDeathSignal = SIGHUP;
+        // RealVideo is re-encoded: slow enough to be caught in the middle.
+        const pid_t pid = merge.start({toolPath("join.dll"), "-kestrab", clip("long_640x480.mp4"),
+                                       "-kestrab", clip("long_640x480.mp4"), dir.file("joined.rm")},
+                                      setup)
+                              ? merge.pid()
+                              : -1;
+        (void)!::write(report[1], &pid, sizeof pid);
+        for (;;)
+            ::pause(); // until the test kills the stand-in
+    }
+    ::close(report[1]);
+    pid_t merge = -1;
+    ASSERT_EQ(::read(report[0], &merge, sizeof merge), ssize_t(sizeof merge));
+    ::close(report[0]);
+    ASSERT_GT(merge, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (childrenOf(merge).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::vector<pid_t> ffmpeg = childrenOf(merge);
+    ASSERT_EQ(ffmpeg.size(), 1u) << "the merge did not start its ffmpeg";
+
+    ::kill(converter, SIGKILL);
+    ASSERT_TRUE(reapWithin(converter, std::chrono::seconds(15)));
+    int status = 0;
+    ASSERT_TRUE(reapWithin(merge, std::chrono::seconds(15), &status)) << "join.dll runs on";
+    EXPECT_TRUE(WIFEXITED(status)) << "join.dll died of signal " << WTERMSIG(status);
+    EXPECT_TRUE(reapWithin(ffmpeg.front(), std::chrono::seconds(5))) << "ffmpeg runs on";
+    expectOnlyFiles(dir.path(), {});
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST(Join, HandlesAwkwardNamesInPathsAndFolders)

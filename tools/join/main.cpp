@@ -85,8 +85,24 @@ std::vector<std::string> ffmpegBase()
     return {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
 }
 
+// Set once the converter has gone (its death signal) or we are told to stop.
+volatile sig_atomic_t g_stopped = 0;
+
+// Our ffmpeg runs in our process group, which the converter gives us alone: one SIGTERM
+// to the group has it close its file, and the merge then ends without a result.
+void onStop(int)
+{
+    if (g_stopped)
+        return;
+    g_stopped = 1;
+    if (::getpgrp() == ::getpid())
+        ::kill(0, SIGTERM);
+}
+
 bool runFfmpeg(const std::vector<std::string> &argv, const std::string &workDir = {})
 {
+    if (g_stopped)
+        return false;
     const CapturedRun run = runCaptured(argv, true, workDir);
     if (!run.started) {
         complain(run.startError);
@@ -94,7 +110,7 @@ bool runFfmpeg(const std::vector<std::string> &argv, const std::string &workDir 
     }
     if (!run.out.empty())
         writeAll(2, run.out);
-    return run.exitCode == 0;
+    return run.exitCode == 0 && !g_stopped;
 }
 
 bool writeFile(const std::string &path, const std::string &text)
@@ -266,7 +282,7 @@ int join(const JoinRequest &request)
     bool joined = route == JoinRoute::TransportStream
                       ? transportStreamJoin(inputs, workDir, temporary)
                       : concatJoin(inputs, workDir, temporary, route);
-    if (!joined && route != JoinRoute::Reencode) {
+    if (!joined && route != JoinRoute::Reencode && !g_stopped) {
         say("stream copy failed; joining again with re-encoding");
         fs::remove(temporary, ec);
         joined = concatJoin(inputs, workDir, temporary, JoinRoute::Reencode);
@@ -274,7 +290,10 @@ int join(const JoinRequest &request)
 
     int code = 0;
     std::string error;
-    if (!joined || !process::pathExists(temporary)) {
+    if (g_stopped) {
+        complain("stopped; nothing was joined into '" + output.string() + "'");
+        code = 1;
+    } else if (!joined || !process::pathExists(temporary)) {
         complain("joining into '" + output.string() + "' failed");
         code = 1;
     } else if (!publish(temporary, output.string(), error)) {
@@ -293,6 +312,11 @@ int main(int argc, char **argv)
 {
     process::ensureStandardFds();
     std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction stop = {};
+    stop.sa_handler = onStop;
+    sigemptyset(&stop.sa_mask);
+    for (int sig : {SIGHUP, SIGTERM, SIGINT})
+        sigaction(sig, &stop, nullptr);
     const std::optional<JoinRequest> request =
         parseArgs(std::vector<std::string>(argv + 1, argv + argc));
     return request ? join(*request) : 1;
