@@ -5,6 +5,7 @@
 #   make fuzz  builds the fuzz targets with clang and runs each for FUZZ_SECONDS
 BUILD_DIR ?= build
 TEST_DIR ?= build-test
+BENCH_DIR ?= build-bench
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
@@ -34,10 +35,11 @@ test: deps
 deb: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# A release tree of its own, so that it never turns the benchmarks off in $(BUILD_DIR).
 bench: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARLO_BUILD_TESTS=OFF -DMARLO_BUILD_BENCH=ON
-	cmake --build $(BUILD_DIR) -j $(JOBS)
-	bash bench/run.sh $(BUILD_DIR)
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARLO_BUILD_TESTS=OFF -DMARLO_BUILD_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	bash bench/run.sh $(BENCH_DIR)
 
 # Corpora grow in $(FUZZ_DIR)/corpus/<target>/; crashing inputs land in $(FUZZ_DIR)/crashes/<target>/.
 fuzz-build: deps
@@ -52,4 +54,4 @@ fuzz-smoke: fuzz-build
 	bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SMOKE_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) $(FUZZ_DIR)

@@ -99,30 +99,15 @@ void SegmentTrimmer::beginEndRefused()
 
 void SegmentTrimmer::markBegin()
 {
-    if (!m_c.playback.previewPlaying())
-        return;
-    const int row = m_c.playback.previewRowIndex();
-    if (!m_c.jobs.isValidRow(row) || size_t(row) >= m_c.jobs.convertInfos().size())
-        return;
-    const QString shown = m_c.skin.GetObjectText(kCutPlayTime);
-    const int t = timeTextToSeconds(shown);
-    TConvertInfo &info = m_c.jobs.convertInfos()[size_t(row)];
-    if (t > info.endTime) {
-        beginEndRefused();
-        return;
-    }
-    int32_t sector = -1;
-    m_c.engine.GetBeginLBA(&sector);
-    if (sector < 0)
-        return; // nothing on screen to mark
-    m_c.jobs.dvdRanges()[size_t(row)].beginSector = sector;
-    info.beginTime = t;
-    m_c.skin.SetObjectText(QStringLiteral("cut_begin_time"), shown);
-    if (m_list)
-        m_list->setBeginText(m_list->selectedRow(), shown);
+    mark(true);
 }
 
 void SegmentTrimmer::markEnd()
+{
+    mark(false);
+}
+
+void SegmentTrimmer::mark(bool begin)
 {
     if (!m_c.playback.previewPlaying())
         return;
@@ -132,19 +117,25 @@ void SegmentTrimmer::markEnd()
     const QString shown = m_c.skin.GetObjectText(kCutPlayTime);
     const int t = timeTextToSeconds(shown);
     TConvertInfo &info = m_c.jobs.convertInfos()[size_t(row)];
-    if (t < info.beginTime) {
+    if (begin ? t > info.endTime : t < info.beginTime) {
         beginEndRefused();
         return;
     }
     int32_t sector = -1;
     m_c.engine.GetBeginLBA(&sector);
     if (sector < 0)
-        return;
-    info.endTime = t;
-    m_c.jobs.dvdRanges()[size_t(row)].endSector = sector;
-    m_c.skin.SetObjectText(QStringLiteral("cut_end_time"), shown);
-    if (m_list)
-        m_list->setEndText(m_list->selectedRow(), shown);
+        return; // nothing on screen to mark
+    TDvdRange &range = m_c.jobs.dvdRanges()[size_t(row)];
+    (begin ? range.beginSector : range.endSector) = sector;
+    (begin ? info.beginTime : info.endTime) = t;
+    m_c.skin.SetObjectText(
+        begin ? QStringLiteral("cut_begin_time") : QStringLiteral("cut_end_time"), shown);
+    if (m_list) {
+        if (begin)
+            m_list->setBeginText(m_list->selectedRow(), shown);
+        else
+            m_list->setEndText(m_list->selectedRow(), shown);
+    }
 }
 
 void SegmentTrimmer::back()

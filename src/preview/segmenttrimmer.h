@@ -65,6 +65,8 @@ public:
 
 private:
     void beginEndRefused();
+    // Set start or Set end: the time shown and the sector on screen.
+    void mark(bool begin);
 
     Context m_c;
     TrimmerList *m_list = nullptr;

@@ -88,6 +88,56 @@ struct Leftovers {
     }
 };
 
+std::string firstWindow(pid_t pid)
+{
+    const std::string found =
+        xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)});
+    return found.substr(0, found.find('\n'));
+}
+
+// A home of the program's own under root: settings that convert to a slow 1080p H.264
+// MP4 profile (an MP4 cut off without its index would not open at all) into root/out.
+void prepareHome(TempDir &root)
+{
+    for (const char *folder : {"config/marlo-video-converter", "state", "home", "out"})
+        std::filesystem::create_directories(root.file(folder));
+    std::ofstream ini(root.file("config/marlo-video-converter/marlo-video-converter.ini"));
+    ini << "[output]\npath=" << root.file("out") << "/\n[profiles]\nselcetsubindex=53\n";
+    ini.close();
+    ::setenv("XDG_CONFIG_HOME", root.file("config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", root.file("state").c_str(), 1);
+    ::setenv("HOME", root.file("home").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+// A session of its own, as a desktop starts it; setsid keeps the process number.
+bool startProgram(process::ChildProcess &program, const std::vector<std::string> &arguments)
+{
+    process::SpawnOptions options;
+    options.ownProcessGroup = false;
+    using Source = process::ChildFd::Source;
+    options.fds = {{0, Source::Null}, {1, Source::Null}, {2, Source::Null}};
+    std::vector<std::string> argv{"setsid", programDir() + "/marlo-video-converter"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return program.start(argv, options);
+}
+
+// Ctrl+V converts once the row from the command line is there; the encoder, once its
+// ffmpeg runs.
+Encoder startConversion(pid_t program, const std::string &window)
+{
+    Encoder encoder;
+    waitUntil(
+        [&] {
+            controlKey(window, "v");
+            waitUntil([&] { return (encoder = encoderOf(program)).ffmpeg > 0; },
+                      std::chrono::seconds(2));
+            return encoder.ffmpeg > 0;
+        },
+        std::chrono::seconds(40));
+    return encoder;
+}
+
 } // namespace
 
 TEST(KilledProgram, ItsEncoderFinishesThePartialFileAndEnds)
@@ -99,46 +149,15 @@ TEST(KilledProgram, ItsEncoderFinishesThePartialFileAndEnds)
         SCOPED_TRACE(paused ? "paused" : "converting");
         TempDir root("marlo-killed");
         const std::string out = root.file("out");
-        for (const char *folder : {"config/marlo-video-converter", "state", "home", "out"})
-            std::filesystem::create_directories(root.file(folder));
-        {
-            // MP4 cut off without its index would not open at all; a 1080p H.264 profile
-            // is slow enough to be caught in the middle.
-            std::ofstream ini(root.file("config/marlo-video-converter/marlo-video-converter.ini"));
-            ini << "[output]\npath=" << out << "/\n[profiles]\nselcetsubindex=53\n";
-        }
-        ::setenv("XDG_CONFIG_HOME", root.file("config").c_str(), 1);
-        ::setenv("XDG_STATE_HOME", root.file("state").c_str(), 1);
-        ::setenv("HOME", root.file("home").c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-
-        // A session of its own, as a desktop starts it; setsid keeps the process number.
+        prepareHome(root);
         process::ChildProcess program;
-        process::SpawnOptions options;
-        options.ownProcessGroup = false;
-        using Source = process::ChildFd::Source;
-        options.fds = {{0, Source::Null}, {1, Source::Null}, {2, Source::Null}};
-        ASSERT_TRUE(program.start(
-            {"setsid", programDir() + "/marlo-video-converter", clip("long_640x480.mp4")},
-            options));
+        ASSERT_TRUE(startProgram(program, {clip("long_640x480.mp4")}));
         Leftovers leftovers;
         leftovers.pids.push_back(program.pid());
-        const std::string found =
-            xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(program.pid())});
-        const std::string window = found.substr(0, found.find('\n'));
+        const std::string window = firstWindow(program.pid());
         ASSERT_FALSE(window.empty()) << "no window";
-
-        // The clip is added from the command line; Ctrl+V converts once its row is there.
-        Encoder encoder;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                controlKey(window, "v");
-                waitUntil([&] { return (encoder = encoderOf(program.pid())).ffmpeg > 0; },
-                          std::chrono::seconds(2));
-                return encoder.ffmpeg > 0;
-            },
-            std::chrono::seconds(40)))
-            << "the conversion did not start";
+        const Encoder encoder = startConversion(program.pid(), window);
+        ASSERT_GT(encoder.ffmpeg, 0) << "the conversion did not start";
         leftovers.pids.push_back(encoder.registerDat);
         leftovers.pids.push_back(encoder.ffmpeg);
         const std::string output = out + "/long_640x480.MP4";
@@ -192,13 +211,6 @@ QJsonObject firstRow(const QJsonObject &list)
     return list.value(QStringLiteral("rows")).toArray().at(0).toObject();
 }
 
-std::string firstWindow(pid_t pid)
-{
-    const std::string found =
-        xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(pid)});
-    return found.substr(0, found.find('\n'));
-}
-
 } // namespace
 
 // Killed in the middle of a row, the program leaves its job list behind; the next start
@@ -208,42 +220,18 @@ TEST(KilledProgram, TheNextStartOffersTheJobListItLeft)
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     TempDir root("marlo-restore");
-    const std::string out = root.file("out");
-    for (const char *folder : {"config/marlo-video-converter", "state", "home", "out"})
-        std::filesystem::create_directories(root.file(folder));
-    {
-        std::ofstream ini(root.file("config/marlo-video-converter/marlo-video-converter.ini"));
-        ini << "[output]\npath=" << out << "/\n[profiles]\nselcetsubindex=53\n";
-    }
-    ::setenv("XDG_CONFIG_HOME", root.file("config").c_str(), 1);
-    ::setenv("XDG_STATE_HOME", root.file("state").c_str(), 1);
-    ::setenv("HOME", root.file("home").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    process::SpawnOptions options;
-    options.ownProcessGroup = false;
-    using Source = process::ChildFd::Source;
-    options.fds = {{0, Source::Null}, {1, Source::Null}, {2, Source::Null}};
+    prepareHome(root);
     const std::string state = root.file("state");
 
     {
         process::ChildProcess program;
-        ASSERT_TRUE(program.start(
-            {"setsid", programDir() + "/marlo-video-converter", clip("long_640x480.mp4")},
-            options));
+        ASSERT_TRUE(startProgram(program, {clip("long_640x480.mp4")}));
         Leftovers leftovers;
         leftovers.pids.push_back(program.pid());
         const std::string window = firstWindow(program.pid());
         ASSERT_FALSE(window.empty()) << "no window";
-        Encoder encoder;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                controlKey(window, "v");
-                waitUntil([&] { return (encoder = encoderOf(program.pid())).ffmpeg > 0; },
-                          std::chrono::seconds(2));
-                return encoder.ffmpeg > 0;
-            },
-            std::chrono::seconds(40)))
-            << "the conversion did not start";
+        const Encoder encoder = startConversion(program.pid(), window);
+        ASSERT_GT(encoder.ffmpeg, 0) << "the conversion did not start";
         leftovers.pids.push_back(encoder.registerDat);
         leftovers.pids.push_back(encoder.ffmpeg);
         // The list is kept with its converting row a moment after the row starts.
@@ -259,7 +247,7 @@ TEST(KilledProgram, TheNextStartOffersTheJobListItLeft)
         << "the killed program's list stays";
 
     process::ChildProcess again;
-    ASSERT_TRUE(again.start({"setsid", programDir() + "/marlo-video-converter"}, options));
+    ASSERT_TRUE(startProgram(again, {}));
     Leftovers leftovers;
     leftovers.pids.push_back(again.pid());
     // The question comes up over the window: Return answers it with its default, Yes.
