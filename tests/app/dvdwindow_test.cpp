@@ -29,12 +29,7 @@ TEST(DvdWindow, FolderToRowsViewsAndAConvertedTitle)
     w.setText(output.path());
 
     // The disc's folder dropped on the window goes the way of Add DVD.
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(testenv::fixtureDir() + QStringLiteral("/dvd"))});
-    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &enter);
-    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &drop);
+    dropOnWindow(w, {testenv::fixtureDir() + QStringLiteral("/dvd")});
     JobList &jobs = app.jobs();
     ASSERT_GT(jobs.rowCount(), 0) << boxes.texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(w.jobListView()->isVisible());
@@ -94,7 +89,8 @@ TEST(DvdWindow, FolderToRowsViewsAndAConvertedTitle)
     ASSERT_TRUE(app.queue().converting()) << boxes.texts.join(QLatin1Char('|')).toStdString();
     waitFor([&] { return !app.queue().converting(); }, 120000);
     EXPECT_FALSE(app.queue().converting());
-    EXPECT_EQ(jobs.status(0), QStringLiteral("Finish")) << jobs.encoderLines(0).join('\n').toStdString();
+    EXPECT_EQ(jobs.status(0), QStringLiteral("Finish"))
+        << jobs.encoderLines(0).join('\n').toStdString();
     EXPECT_EQ(QDir(output.path()).entryList(QDir::Files).size(), 1);
     w.close();
 }
@@ -106,7 +102,8 @@ TEST(CommandLine, PathsAreAddedAsTheEditionAddsThem)
 {
     QTemporaryDir config;
     {
-        ConverterApp app(QStringLiteral("marlo-video-converter"), testenv::programDir(), config.path());
+        ConverterApp app(QStringLiteral("marlo-video-converter"), testenv::programDir(),
+                         config.path());
         app.mainWindow().show();
         QApplication::processEvents();
         const QString clips = testenv::fixtureDir() + QStringLiteral("/clips");
@@ -119,9 +116,11 @@ TEST(CommandLine, PathsAreAddedAsTheEditionAddsThem)
         EXPECT_EQ(app.jobs().originalInfo(1).sourcePath, clips + QStringLiteral("/clip.mp4"));
         app.mainWindow().close();
     }
-    for (const QString &disc : {testenv::fixtureDir() + QStringLiteral("/dvd"),
-                                testenv::fixtureDir() + QStringLiteral("/dvd/image/Test Disc.iso")}) {
-        ConverterApp app(QStringLiteral("marlo-dvd-converter"), testenv::programDir(), config.path());
+    for (const QString &disc :
+         {testenv::fixtureDir() + QStringLiteral("/dvd"),
+          testenv::fixtureDir() + QStringLiteral("/dvd/image/Test Disc.iso")}) {
+        ConverterApp app(QStringLiteral("marlo-dvd-converter"), testenv::programDir(),
+                         config.path());
         app.mainWindow().show();
         QApplication::processEvents();
         app.openPaths({disc});

@@ -13,6 +13,7 @@
 #include "shell/widgets/folderdialog.h"
 
 #include "support/testenv.h"
+#include "support/windowtesting.h"
 #include "tools/toolsupport.h"
 
 #include <QAbstractItemModel>
@@ -39,15 +40,6 @@
 
 namespace
 {
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // Key by key; letters beyond ASCII arrive as the text of their key event.
 void typeText(QWidget *target, const QString &text)
@@ -381,16 +373,6 @@ private:
     QTimer m_timer;
 };
 
-void dropOnWindow(MainWindow &w, const QString &path)
-{
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &enter);
-    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&w, &drop);
-}
-
 // Pixels of a screen area that are not black: a picture is on it.
 int litPixels(QWidget *area)
 {
@@ -426,7 +408,7 @@ TEST(EndToEnd, AClipPlaysInThePreviewAndGivesAStill)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.setText(output.path());
-    dropOnWindow(w, testenv::fixtureDir() + QStringLiteral("/clips/clip.mkv"));
+    dropOnWindow(w, {testenv::fixtureDir() + QStringLiteral("/clips/clip.mkv")});
     waitFor([&] { return app.jobs().rowCount() == 1 && !app.importer().importing(); }, 20000);
     ASSERT_EQ(app.jobs().rowCount(), 1);
     QWidget *panel = w.control(QStringLiteral("pl_play"));
@@ -467,7 +449,7 @@ TEST(EndToEnd, ATitleCutWhilePlayingConvertsToTheMarkedLength)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.setText(output.path());
-    dropOnWindow(w, testenv::fixtureDir() + QStringLiteral("/dvd"));
+    dropOnWindow(w, {testenv::fixtureDir() + QStringLiteral("/dvd")});
     JobList &jobs = app.jobs();
     ASSERT_EQ(jobs.rowCount(), 2);
     const QString estimate = jobs.cell(0, JobList::OutputSizeColumn);
