@@ -13,6 +13,7 @@
 #include "dvd/dvddiscovery.h"
 #include "dvd/dvdtables.h"
 #include "dvd/titlelisting.h"
+#include "dvd/titleset.h"
 #include "process/capturedrun.h"
 
 #include <QCoreApplication>
@@ -22,13 +23,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <dvdread/dvd_reader.h>
-#include <dvdread/ifo_read.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,21 +80,12 @@ double secondsOf(const std::vector<std::string> &argv, bool *ok)
 // Sectors of title set 1's first program chain, as the listing gives them to the encoder.
 bool titleSectors(const std::string &root, long long &first, long long &last)
 {
-    dvd_reader_t *dvd = DVDOpen(root.c_str());
-    if (!dvd)
+    const std::optional<dvd::TitleSet> tables = dvd::readTitleSet(root, 1);
+    if (!tables || tables->chains.empty() || tables->chains.front().cells.empty())
         return false;
-    bool found = false;
-    if (ifo_handle_t *ifo = ifoOpen(dvd, 1)) {
-        if (ifo->vts_pgcit && ifo->vts_pgcit->nr_of_pgci_srp > 0) {
-            const pgc_t *pgc = ifo->vts_pgcit->pgci_srp[0].pgc;
-            first = pgc->cell_playback[0].first_sector;
-            last = pgc->cell_playback[pgc->nr_of_cells - 1].last_sector;
-            found = true;
-        }
-        ifoClose(ifo);
-    }
-    DVDClose(dvd);
-    return found;
+    first = tables->chains.front().cells.front().firstSector;
+    last = tables->chains.front().cells.back().lastSector;
+    return true;
 }
 
 } // namespace

@@ -166,6 +166,15 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
         .outputSize =
             [this](int64_t seconds) {
                 return outputSizeText(m_builder->estimateKbps(), int32_t(seconds));
+            },
+        .titleLeftOut =
+            [this](const QString &path, int pgc, const QString &reason) {
+                m_main->SetStatusText(
+                    m_texts
+                        ->LookUpText(QStringLiteral("Add"), QStringLiteral("TitleLeftOut"),
+                                     QStringLiteral("Program chain %1 of %2 was left out: %3"))
+                        .arg(pgc)
+                        .arg(QFileInfo(path).fileName(), reason));
             }});
     const auto showList = [this](const char *name) {
         return [this, name](const QStringList &items, int current) {
@@ -1078,16 +1087,16 @@ void ConverterApp::takeUpKeptQueue()
         .stateFolder = m_stateFolder,
         .program = program,
         .runningRow = [this] { return m_queue->converting() ? m_queue->rowPointer() : -1; },
-        .dvdTables = [this] {
-            return m_edition.isFileEdition() ? QJsonObject() : m_dvd.toJson();
-        }});
+        .dvdTables =
+            [this] { return m_edition.isFileEdition() ? QJsonObject() : m_dvd.toJson(); }});
     const std::optional<QueueSnapshot> left = m_keeper->start();
     if (!left)
         return;
     const QString question =
-        m_texts->LookUpText(QStringLiteral("MessageDlg"), QStringLiteral("Restore"),
-                            QStringLiteral("The last session ended before its job list was "
-                                           "closed. Restore its %1 rows?"))
+        m_texts
+            ->LookUpText(QStringLiteral("MessageDlg"), QStringLiteral("Restore"),
+                         QStringLiteral("The last session ended before its job list was "
+                                        "closed. Restore its %1 rows?"))
             .arg(left->rows.size());
     if (!m_jobs.isEmpty() || !m_boxes.question(question)) {
         m_keeper->discard();

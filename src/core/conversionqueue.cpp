@@ -7,6 +7,7 @@
 #include "core/mergecontrol.h"
 #include "core/messageboxes.h"
 #include "core/outputfolderfield.h"
+#include "core/outputnames.h"
 #include "core/profilestate.h"
 #include "core/queuesettings.h"
 #include "core/requestbuilder.h"
@@ -115,12 +116,11 @@ void ConversionQueue::takeOutputFolder()
 }
 
 QString ConversionQueue::uniqueOutputPath(const QString &folder, const QString &base,
-                                          const QString &extension, const QString &numberedBase)
+                                          const QString &extension)
 {
     QString candidate = folder + base + extension;
-    const QString stem = numberedBase.isNull() ? base : numberedBase;
     for (int n = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
-        candidate = folder + stem + QLatin1Char('_') + QString::number(n) + extension;
+        candidate = folder + base + QLatin1Char('_') + QString::number(n) + extension;
     return candidate;
 }
 
@@ -148,8 +148,8 @@ void ConversionQueue::convertFileRow()
         return;
     takeOutputFolder();
     const QString ext = m_c.profile.profileExtension();
-    m_c.request.outputPath =
-        uniqueOutputPath(m_c.settings.outputFolder, m_c.jobs.caption(m_rowPointer), ext);
+    m_c.request.outputPath = uniqueOutputPath(m_c.settings.outputFolder,
+                                              safeFileName(m_c.jobs.caption(m_rowPointer)), ext);
     m_c.jobs.setFailed(m_rowPointer, false);
     m_c.builder.fillRequest(m_rowPointer, m_c.request);
     m_c.merge.addMergeInput(m_rowPointer, m_c.request.outputPath);
@@ -161,16 +161,12 @@ void ConversionQueue::convertNextDvdRow()
     if (!reachCheckedRow(true))
         return;
     takeOutputFolder();
-    const QString caption = m_c.jobs.caption(m_rowPointer);
-    QString trimmed = caption;
-    while (trimmed.startsWith(QLatin1Char(' ')))
-        trimmed.remove(0, 1);
-    QString name = trimmed.mid(trimmed.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0)
-        name = name.left(dot);
+    const auto &infos = m_c.jobs.convertInfos();
+    const QString name = dvdRowFileName(
+        m_c.jobs.caption(m_rowPointer),
+        size_t(m_rowPointer) < infos.size() ? infos[size_t(m_rowPointer)].titleCaption : QString());
     const QString ext = m_c.profile.profileExtension();
-    m_c.request.outputPath = uniqueOutputPath(m_c.settings.outputFolder, name, ext, caption);
+    m_c.request.outputPath = uniqueOutputPath(m_c.settings.outputFolder, name, ext);
     m_c.jobs.setFailed(m_rowPointer, false);
     m_c.builder.fillRequest(m_rowPointer, m_c.request);
     m_c.encoder.resetProgressDisplay();

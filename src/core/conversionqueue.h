@@ -74,8 +74,7 @@ public:
 
     // First free name: folder + base + extension, else base + "_N" + extension.
     static QString uniqueOutputPath(const QString &folder, const QString &base,
-                                    const QString &extension,
-                                    const QString &numberedBase = QString());
+                                    const QString &extension);
 
 private:
     // Marks the row before as finished and passes over unchecked rows; false when the

@@ -29,6 +29,9 @@ struct TConvertInfo {
     int64_t duration = 0; // seconds
     int32_t beginTime = 0;
     int32_t endTime = 0;
+    // A chapter row's title, as it was captioned when listed ("Title_02"): the chapter's
+    // output names it. Empty for title rows.
+    QString titleCaption = {};
 };
 
 // The sector range of a DVD row; trimming narrows it.

@@ -18,10 +18,10 @@ const char *const kInfoKeys[] = {"sourcePath",   "resolution",   "durationText",
 
 QString *infoField(Toriginalinfo &info, int i)
 {
-    QString *fields[] = {&info.sourcePath,   &info.resolution,   &info.durationText,
-                         &info.unused,       &info.videoBitrate, &info.audioBitrate,
-                         &info.videoFormat,  &info.audioFormat,  &info.sampleRate,
-                         &info.channels,     &info.frameRate};
+    QString *fields[] = {&info.sourcePath,  &info.resolution,   &info.durationText,
+                         &info.unused,      &info.videoBitrate, &info.audioBitrate,
+                         &info.videoFormat, &info.audioFormat,  &info.sampleRate,
+                         &info.channels,    &info.frameRate};
     return fields[i];
 }
 
@@ -105,21 +105,23 @@ QByteArray QueueSnapshot::toJson() const
             info[QLatin1String(kInfoKeys[i])] = *infoField(copy, i);
         o[QStringLiteral("info")] = info;
         if (!r.convert.ifoPath.isEmpty()) {
-            o[QStringLiteral("dvd")] = QJsonObject{
-                {QStringLiteral("audioId"), r.convert.audioId},
-                {QStringLiteral("subtitleId"), r.convert.subtitleId},
-                {QStringLiteral("beginSector"), r.convert.beginSector},
-                {QStringLiteral("endSector"), r.convert.endSector},
-                {QStringLiteral("ifoPath"), r.convert.ifoPath},
-                {QStringLiteral("duration"), qint64(r.convert.duration)},
-                {QStringLiteral("beginTime"), r.convert.beginTime},
-                {QStringLiteral("endTime"), r.convert.endTime}};
-            o[QStringLiteral("range")] = QJsonObject{
-                {QStringLiteral("beginSector"), r.range.beginSector},
-                {QStringLiteral("endSector"), r.range.endSector},
-                {QStringLiteral("beginTime"), r.range.beginTime},
-                {QStringLiteral("endTime"), r.range.endTime},
-                {QStringLiteral("isTitle"), int(r.range.isTitle)}};
+            QJsonObject dvd{{QStringLiteral("audioId"), r.convert.audioId},
+                            {QStringLiteral("subtitleId"), r.convert.subtitleId},
+                            {QStringLiteral("beginSector"), r.convert.beginSector},
+                            {QStringLiteral("endSector"), r.convert.endSector},
+                            {QStringLiteral("ifoPath"), r.convert.ifoPath},
+                            {QStringLiteral("duration"), qint64(r.convert.duration)},
+                            {QStringLiteral("beginTime"), r.convert.beginTime},
+                            {QStringLiteral("endTime"), r.convert.endTime}};
+            if (!r.convert.titleCaption.isEmpty())
+                dvd[QStringLiteral("titleCaption")] = r.convert.titleCaption;
+            o[QStringLiteral("dvd")] = dvd;
+            o[QStringLiteral("range")] =
+                QJsonObject{{QStringLiteral("beginSector"), r.range.beginSector},
+                            {QStringLiteral("endSector"), r.range.endSector},
+                            {QStringLiteral("beginTime"), r.range.beginTime},
+                            {QStringLiteral("endTime"), r.range.endTime},
+                            {QStringLiteral("isTitle"), int(r.range.isTitle)}};
         }
         rowArray.append(o);
     }
@@ -179,6 +181,7 @@ std::optional<QueueSnapshot> QueueSnapshot::parse(const QByteArray &data, QStrin
         r.convert.audioId = dvd.value(QStringLiteral("audioId")).toString();
         r.convert.subtitleId = dvd.value(QStringLiteral("subtitleId")).toString();
         r.convert.ifoPath = dvd.value(QStringLiteral("ifoPath")).toString();
+        r.convert.titleCaption = dvd.value(QStringLiteral("titleCaption")).toString();
         constexpr qint64 kLow = INT32_MIN, kHigh = INT32_MAX;
         const bool numbersFit =
             readNumber(dvd, "beginSector", r.convert.beginSector, kLow, kHigh) &&

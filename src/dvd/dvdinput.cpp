@@ -81,10 +81,10 @@ std::optional<DvdInput> DvdInput::parse(const std::string &text, std::string *er
     if (!parseNumber(fields[0], titleSet) || titleSet < 1 || titleSet > 99)
         return fail("bad title set '" + fields[0] + "'");
     input.m_titleSet = static_cast<int>(titleSet);
+    // An end before the begin is no fault of the text: a title whose cells are played out of
+    // sector order ends in a cell that lies before its first one (see dvd/playpath.h).
     if (!parseNumber(fields[1], input.m_begin) || !parseNumber(fields[2], input.m_end))
         return fail("bad sector range '" + fields[1] + "' to '" + fields[2] + "'");
-    if (input.m_end < input.m_begin)
-        return fail("the sector range ends before it begins");
 
     int audio = 0;
     if (!parseId(fields[3], audio))

@@ -9,6 +9,8 @@ namespace dvd
 // The converter's DVD input text: "vts://NN*B*E*A*S*/<root>", with the title set NN, the
 // sectors B to E (inclusive) of that title set's VOBs as the IFO reader numbers them, the
 // audio and subpicture ids ("0": first audio stream / no subtitle) and the disc root.
+// The sectors read are those a player plays from B to E (dvd::playPathFor): the cells of the
+// program chain holding both, in playing order; B..E as one run when no chain holds them.
 class DvdInput
 {
 public:

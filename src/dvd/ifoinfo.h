@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-// The IFO reader: program chains, cells and stream descriptions of one DVD title set,
-// read from its information file (VTS_NN_0.IFO) through libdvdread.
+// The IFO reader's calls: program chains, cells and stream descriptions of one DVD title set,
+// read from its information file (VTS_NN_0.IFO) by dvd/titleset.h.
 //
 // The whole file is read by ifoOpen; the disc is released before it returns, so a handle
 // holds only memory. Texts returned by the calls belong to the handle and stay valid until
@@ -29,7 +29,10 @@ static_assert(sizeof(IfoPlayingTime) == 4);
 struct IfoCellRecord {
     uint32_t firstSector; // sector numbers of the title set's VOBs, as the cell table gives them
     uint32_t lastSector;
-    uint8_t unused1[4];
+    uint8_t otherAngle;      // 1: a cell of an angle block other than its first angle
+    uint8_t frames;          // the frames of the playing time beyond its seconds
+    uint8_t framesPerSecond; // 25 or 30 (29.97); 0 when the table names no rate
+    uint8_t unused1;
     uint8_t programNumber; // the chapter (program) the cell belongs to, counted from 1
     uint8_t hours;         // the cell's playing time
     uint8_t minutes;
@@ -40,6 +43,7 @@ struct IfoCellRecord {
 inline constexpr std::size_t kIfoCellRecordSize = 17;
 static_assert(sizeof(IfoCellRecord) == kIfoCellRecordSize);
 static_assert(offsetof(IfoCellRecord, lastSector) == 4);
+static_assert(offsetof(IfoCellRecord, otherAngle) == 8);
 static_assert(offsetof(IfoCellRecord, programNumber) == 12);
 static_assert(offsetof(IfoCellRecord, seconds) == 15);
 
@@ -71,6 +75,13 @@ const char *ifoGetAudioDesc(IfoHandle handle, int index);
 // "French (0x21)": language and the stream id.
 int ifoGetNumSubPic(IfoHandle handle);
 const char *ifoGetSubPicDesc(IfoHandle handle, int index);
+
+namespace dvd
+{
+struct TitleSet;
+}
+// The whole tables behind the calls; null for a null handle.
+const dvd::TitleSet *ifoTitleSet(IfoHandle handle);
 
 // Frees the handle; a null handle is ignored.
 void ifoClose(IfoHandle handle);

@@ -12,23 +12,42 @@ namespace dvd
 namespace
 {
 
-// libdvdread's default logger prints a banner on standard output.
-void logToStderr(void *, dvd_logger_level_t level, const char *format, va_list args)
+// libdvdread's default logger prints banners on standard output and standard error.
+void keepMessage(void *log, dvd_logger_level_t level, const char *format, va_list args)
 {
-    if (level != DVD_LOGGER_LEVEL_ERROR && level != DVD_LOGGER_LEVEL_WARN)
+    if (!log || (level != DVD_LOGGER_LEVEL_ERROR && level != DVD_LOGGER_LEVEL_WARN))
         return;
-    std::fputs("libdvdread: ", stderr);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    static_cast<DiscLog *>(log)->add(text);
 }
 
-const dvd_logger_cb kLogger = {logToStderr};
+const dvd_logger_cb kLogger = {keepMessage};
 
 } // namespace
 
-dvd_reader_s *openDisc(const std::string &root)
+void DiscLog::add(std::string message)
 {
-    return DVDOpen2(nullptr, &kLogger, root.c_str());
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    if (message.empty())
+        return;
+    if (m_messages.size() >= kMostMessages)
+        m_messages.erase(m_messages.begin());
+    m_messages.push_back(std::move(message));
+}
+
+std::string DiscLog::text() const
+{
+    std::string joined;
+    for (const std::string &message : m_messages)
+        joined += (joined.empty() ? "" : "; ") + message;
+    return joined;
+}
+
+dvd_reader_s *openDisc(const std::string &root, DiscLog *log)
+{
+    return DVDOpen2(log, &kLogger, root.c_str());
 }
 
 SectorStream::~SectorStream()
@@ -39,10 +58,14 @@ SectorStream::~SectorStream()
 bool SectorStream::open(const std::string &root, int titleSet, std::string *error)
 {
     close();
-    m_dvd = openDisc(root);
+    m_log = DiscLog();
+    m_dvd = openDisc(root, &m_log);
     if (!m_dvd) {
-        if (error)
+        if (error) {
             *error = "cannot open the DVD at '" + root + "'";
+            if (!m_log.text().empty())
+                *error += " (libdvdread: " + m_log.text() + ")";
+        }
         return false;
     }
     m_file = DVDOpenFile(m_dvd, titleSet, DVD_READ_TITLE_VOBS);
@@ -112,8 +135,7 @@ bool PackScanner::feed(const unsigned char *packs, size_t count)
 
 bool PackScanner::isScrambled(const unsigned char *pack)
 {
-    if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xba ||
-        (pack[4] & 0xc0) != 0x40)
+    if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xba || (pack[4] & 0xc0) != 0x40)
         return false;
     const size_t at = 14 + (pack[13] & 0x07);
     if (at + 7 > kSectorSize || pack[at] != 0 || pack[at + 1] != 0 || pack[at + 2] != 1)

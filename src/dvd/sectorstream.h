@@ -15,13 +15,30 @@ namespace dvd
 
 constexpr size_t kSectorSize = 2048;
 
+// What libdvdread said while a disc was open: its warnings and errors ("no css library",
+// a read error), kept for the caller's own reasons instead of being printed. Only the newest
+// kMostMessages are kept.
+class DiscLog
+{
+public:
+    static constexpr size_t kMostMessages = 16;
+    void add(std::string message);
+    const std::vector<std::string> &messages() const { return m_messages; }
+    // The messages joined by "; ", empty when there are none.
+    std::string text() const;
+
+private:
+    std::vector<std::string> m_messages;
+};
+
 // Opens a disc: the folder holding VIDEO_TS, a device or an ISO image. libdvdread's
-// messages go to standard error, never to standard output, where a sector stream
-// may be going. Null when it cannot be opened; close with DVDClose.
-dvd_reader_s *openDisc(const std::string &root);
+// messages go to log, or nowhere; never to the terminal, nor to standard output, where a
+// sector stream may be going. log must outlive the reader. Null when it cannot be opened;
+// close with DVDClose.
+dvd_reader_s *openDisc(const std::string &root, DiscLog *log = nullptr);
 
 // The sectors of one title set's VOBs, read with libdvdread from the folder holding
-// VIDEO_TS, a device or an ISO image. libdvdread's messages go to standard error.
+// VIDEO_TS, a device or an ISO image.
 class SectorStream
 {
 public:
@@ -38,7 +55,11 @@ public:
     // Reads up to count sectors from sector on; the number read, or -1 on a read error.
     long long read(long long sector, size_t count, unsigned char *buffer);
 
+    // What libdvdread said since the stream was opened.
+    const DiscLog &log() const { return m_log; }
+
 private:
+    DiscLog m_log;
     dvd_reader_s *m_dvd = nullptr;
     dvd_file_s *m_file = nullptr;
     long long m_sectors = 0;

@@ -4,8 +4,12 @@
 #include "core/textlookup.h"
 #include "core/timetext.h"
 #include "dvd/dvdtables.h"
+#include "dvd/titleset.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -41,6 +45,12 @@ public:
     QString subPicDesc(int index) override
     {
         return QString::fromUtf8(ifoGetSubPicDesc(m_file.get(), index));
+    }
+    QString fault(int pgc) override
+    {
+        const dvd::TitleSet *tables = ifoTitleSet(m_file.get());
+        return tables && pgc >= 0 ? QString::fromStdString(dvd::chainFault(*tables, size_t(pgc)))
+                                  : QString();
     }
 
 private:
@@ -102,22 +112,51 @@ void TitleListing::readIfo(const QString &path)
     read(path, !m_c.tables.titleView);
 }
 
-int TitleListing::appendRow(const QString &caption)
+namespace
 {
-    const int row = m_c.jobs.appendRow(caption);
-    auto &infos = m_c.jobs.convertInfos();
-    if (infos.size() <= size_t(row))
-        infos.resize(size_t(row) + 1);
-    infos[size_t(row)] = TConvertInfo{};
-    m_c.jobs.dvdRanges()[size_t(row)] = TDvdRange{};
-    m_c.jobs.originalInfo(row) = Toriginalinfo{};
-    return row;
+
+// The cells a player showing the first angle plays.
+std::vector<IfoCellRecord> playedCells(std::vector<IfoCellRecord> cells)
+{
+    cells.erase(std::remove_if(cells.begin(), cells.end(),
+                               [](const IfoCellRecord &cell) { return cell.otherAngle != 0; }),
+                cells.end());
+    return cells;
 }
 
-void TitleListing::dropLastRow()
+double exactSeconds(const IfoCellRecord &cell)
 {
-    m_c.jobs.removeRow(m_c.jobs.rowCount() - 1);
+    return cellSeconds(cell) +
+           (cell.framesPerSecond > 0 ? double(cell.frames) / cell.framesPerSecond : 0.0);
 }
+
+int64_t sectorsOf(const IfoCellRecord &cell)
+{
+    return std::max<int64_t>(0, int64_t(cell.lastSector) - cell.firstSector + 1);
+}
+
+// One program of a title: its cells from first to last (indices into the played cells).
+struct Program {
+    int number;
+    size_t first;
+    size_t last;
+};
+
+// The title's programs in playing order; a cell belongs to the program its number names, and
+// a program ends where the next number begins.
+std::vector<Program> programsOf(const std::vector<IfoCellRecord> &cells)
+{
+    std::vector<Program> programs;
+    for (size_t j = 0; j < cells.size(); ++j) {
+        if (programs.empty() || cells[j].programNumber != programs.back().number)
+            programs.push_back({cells[j].programNumber, j, j});
+        else
+            programs.back().last = j;
+    }
+    return programs;
+}
+
+} // namespace
 
 void TitleListing::read(const QString &path, bool chapters)
 {
@@ -138,116 +177,132 @@ void TitleListing::read(const QString &path, bool chapters)
     file.subPicDescs.clear();
     for (int i = 0; i < file.subPicCount; ++i)
         file.subPicDescs << r.subPicDesc(i);
-    const QString audioId = file.audioDescs.isEmpty() ? QStringLiteral("0")
-                                                      : streamIdOf(file.audioDescs.first());
-    const QString status =
-        m_c.texts.LookUpText(QStringLiteral("Add"), QStringLiteral("Status"), QStringLiteral("Status"));
-    const auto sizeText = [this](int row, int64_t seconds) {
+    const QString audioId =
+        file.audioDescs.isEmpty() ? QStringLiteral("0") : streamIdOf(file.audioDescs.first());
+    const QString status = m_c.texts.LookUpText(QStringLiteral("Add"), QStringLiteral("Status"),
+                                                QStringLiteral("Status"));
+    const QString video = r.videoDesc();
+    const QString size = pictureSizeWord(video);
+
+    // A row is only appended once it is known to stay: the list's marks and choices follow
+    // every appended and removed row.
+    const auto appendDvdRow = [&](const QString &caption, const TConvertInfo &info,
+                                  const TDvdRange &range) {
+        const int row = m_c.jobs.appendRow(caption);
+        auto &infos = m_c.jobs.convertInfos();
+        if (infos.size() <= size_t(row))
+            infos.resize(size_t(row) + 1);
+        infos[size_t(row)] = info;
+        m_c.jobs.dvdRanges()[size_t(row)] = range;
+        Toriginalinfo &facts = m_c.jobs.originalInfo(row);
+        facts = Toriginalinfo{};
+        facts.resolution = range.isTitle ? size : size.trimmed();
+        facts.durationText = secondsToTimeText(int32_t(info.duration));
+        if (range.isTitle && !chapters) {
+            facts.videoFormat = firstWord(video);
+            facts.audioFormat = firstWord(r.audioDesc(1));
+        }
+        m_c.jobs.setCell(row, JobList::SizeColumn, size);
+        m_c.jobs.setCell(row, JobList::TimeColumn, secondsToTimeText(int32_t(info.duration)));
         if (m_c.setEstimateRow)
             m_c.setEstimateRow(row);
-        return m_c.outputSize ? m_c.outputSize(seconds) : QString();
+        m_c.jobs.setCell(row, JobList::OutputSizeColumn,
+                         m_c.outputSize ? m_c.outputSize(info.duration) : QString());
+        m_c.jobs.setStatus(row, status);
+        return row;
     };
 
     for (int p = 0; p < n; ++p) {
         IfoPlayingTime time{};
         const int count = r.pgciInfo(p, time);
-        const std::vector<IfoCellRecord> cells = r.cells(p, count);
-        const int row = appendRow(QString());
         const int d = hmsToSeconds(time.hours, time.minutes, time.seconds);
-        if (d == 0) {
-            dropLastRow();
+        if (d == 0)
+            continue;
+        if (const QString fault = r.fault(p); !fault.isEmpty()) {
+            if (m_c.titleLeftOut)
+                m_c.titleLeftOut(path, p + 1, fault);
             continue;
         }
-        TConvertInfo &info = m_c.jobs.convertInfos()[size_t(row)];
-        info.audioId = audioId;
-        info.subtitleId = QStringLiteral("0");
-        int32_t beginSector = 0;
+        const std::vector<IfoCellRecord> cells = playedCells(r.cells(p, count));
+        if (cells.empty())
+            continue;
+        // The first long cell that the title's first program goes on after begins the title
+        // 300 sectors in, past what leads into it; otherwise the title begins with its first
+        // cell.
+        size_t beginCell = 0;
+        int64_t beginSector = cells.front().firstSector;
         for (size_t i = 0; i <= 100 && i + 1 < cells.size(); ++i) {
             if (cellSeconds(cells[i]) > 1 && cells[i + 1].programNumber == 1) {
-                beginSector = int32_t(cells[i].firstSector + 300);
+                beginCell = i;
+                beginSector = int64_t(cells[i].firstSector) + 300;
                 break;
             }
         }
-        const int32_t endSector = cells.empty() ? 0 : int32_t(cells.back().lastSector);
-        if (int64_t(endSector) - beginSector < 1000) {
-            dropLastRow();
+        // Sectors the title plays from its begin: its cells need not lie in sector order.
+        int64_t titleSectors = int64_t(cells[beginCell].lastSector) - beginSector + 1;
+        for (size_t i = beginCell + 1; i < cells.size(); ++i)
+            titleSectors += sectorsOf(cells[i]);
+        if (titleSectors < 1000)
             continue;
-        }
-        info.beginSector = beginSector;
-        info.endSector = endSector;
+
+        TConvertInfo info;
+        info.audioId = audioId;
+        info.subtitleId = QStringLiteral("0");
+        info.beginSector = int32_t(beginSector);
+        info.endSector = int32_t(cells.back().lastSector);
         info.ifoPath = path;
         info.duration = d;
         info.beginTime = 0;
         info.endTime = d;
-        TDvdRange &range = m_c.jobs.dvdRanges()[size_t(row)];
-        range.beginSector = chapters ? int32_t(cells.empty() ? 0 : cells.front().firstSector)
-                                     : beginSector;
-        range.endSector = endSector;
+        TDvdRange range;
+        range.beginSector = chapters ? int32_t(cells.front().firstSector) : info.beginSector;
+        range.endSector = info.endSector;
         range.beginTime = 0;
         range.endTime = d;
         range.isTitle = 1;
-
-        const QString video = r.videoDesc();
-        const QString size = pictureSizeWord(video);
-        Toriginalinfo &facts = m_c.jobs.originalInfo(row);
-        facts.resolution = size;
-        facts.durationText = secondsToTimeText(d);
-        if (!chapters) {
-            facts.videoFormat = firstWord(video);
-            facts.audioFormat = firstWord(r.audioDesc(1));
-        }
-        m_c.jobs.setCaption(row, QStringLiteral("Title_") + twoDigits(m_c.jobs.rowCount()));
-        m_c.jobs.setCell(row, JobList::SizeColumn, size);
-        m_c.jobs.setCell(row, JobList::TimeColumn, secondsToTimeText(d));
-        m_c.jobs.setCell(row, JobList::OutputSizeColumn, sizeText(row, d));
-        m_c.jobs.setStatus(row, status);
-
+        // Titles are numbered over the whole list without gaps, in the chapter view too (where
+        // a title's place in the list counts the chapters before it).
+        int titlesBefore = 0;
+        for (int row = 0; row < m_c.jobs.rowCount(); ++row)
+            titlesBefore += m_c.jobs.dvdRanges()[size_t(row)].isTitle ? 1 : 0;
+        const QString title = QStringLiteral("Title_") + twoDigits(titlesBefore + 1);
+        appendDvdRow(title, info, range);
         if (!chapters)
             continue;
-        int offset = 0;
-        const size_t k = cells.size();
-        for (size_t j = 0; j < k; ++j) {
-            if (!(j == k - 1 || cells[j].programNumber < cells[j + 1].programNumber))
-                continue;
-            const int crow = appendRow(QString());
-            if (m_c.setEstimateRow)
-                m_c.setEstimateRow(crow);
-            const int cd = cellSeconds(cells[j]);
-            if (cd == 0) {
-                dropLastRow();
-                continue;
+
+        // A chapter is a program, whole: from its first cell's first sector to its last
+        // cell's last, as long as its cells together; it begins where the chapters before it
+        // end.
+        double offset = 0;
+        for (const Program &program : programsOf(cells)) {
+            double seconds = 0;
+            int64_t sectors = 0;
+            for (size_t j = program.first; j <= program.last; ++j) {
+                seconds += exactSeconds(cells[j]);
+                sectors += sectorsOf(cells[j]);
             }
-            TConvertInfo &ci = m_c.jobs.convertInfos()[size_t(crow)];
-            ci.subtitleId = QStringLiteral("0");
+            const int begin = int(std::lround(offset));
+            const int cd = int(std::lround(offset + seconds)) - begin;
+            offset += seconds;
+            if (cd <= 0 || sectors < 1000)
+                continue;
+            TConvertInfo ci;
             ci.audioId = audioId;
-            ci.beginSector = int32_t(cells[j].firstSector);
-            ci.endSector = int32_t(cells[j].lastSector);
-            if (int64_t(ci.endSector) - ci.beginSector < 1000) {
-                dropLastRow();
-                continue;
-            }
+            ci.subtitleId = QStringLiteral("0");
+            ci.beginSector = int32_t(cells[program.first].firstSector);
+            ci.endSector = int32_t(cells[program.last].lastSector);
             ci.ifoPath = path;
             ci.duration = cd;
-            m_c.jobs.setCaption(crow, QStringLiteral("  Chapter_") + twoDigits(int(j) + 1));
-            const QString cvideo = r.videoDesc();
-            const QString csize = pictureSizeWord(cvideo);
-            Toriginalinfo &cf = m_c.jobs.originalInfo(crow);
-            cf.resolution = csize.trimmed();
-            cf.durationText = secondsToTimeText(cd);
-            m_c.jobs.setCell(crow, JobList::SizeColumn, csize);
-            if (j > 0)
-                offset += cellSeconds(cells[j - 1]);
-            m_c.jobs.setCell(crow, JobList::TimeColumn, secondsToTimeText(cd));
-            m_c.jobs.setCell(crow, JobList::OutputSizeColumn, sizeText(crow, cd));
-            ci.beginTime = offset;
-            ci.endTime = offset + cd;
-            TDvdRange &cr = m_c.jobs.dvdRanges()[size_t(crow)];
+            ci.beginTime = begin;
+            ci.endTime = begin + cd;
+            ci.titleCaption = title;
+            TDvdRange cr;
             cr.beginSector = ci.beginSector;
             cr.endSector = ci.endSector;
-            cr.beginTime = offset;
-            cr.endTime = offset + cd;
+            cr.beginTime = ci.beginTime;
+            cr.endTime = ci.endTime;
             cr.isTitle = 0;
-            m_c.jobs.setStatus(crow, status);
+            appendDvdRow(QStringLiteral("  Chapter_") + twoDigits(program.number), ci, cr);
         }
     }
     file.rowEnd = m_c.jobs.rowCount();

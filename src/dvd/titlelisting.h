@@ -28,13 +28,19 @@ public:
     virtual QString audioDesc(int index) = 0;
     virtual int numSubPic() = 0;
     virtual QString subPicDesc(int index) = 0;
+    // Why program chain pgc cannot be played as its tables say; empty when it can.
+    virtual QString fault(int pgc)
+    {
+        (void)pgc;
+        return {};
+    }
 };
 
 // The library's reader over libdvdread.
 std::unique_ptr<IfoSource> makeIfoReader();
 
 // Reads DVD title-set information files into job-list rows: a row per title, and
-// in the chapter view a row per chapter after its title. Each row gets its DVD
+// in the chapter view a row per chapter (program) after its title. Each row gets its DVD
 // record, its sector range, its source facts and its columns.
 class TitleListing
 {
@@ -47,6 +53,9 @@ public:
         std::function<void(int row)> setEstimateRow;
         // The output-size text of the estimate row for a duration in seconds.
         std::function<QString(int64_t seconds)> outputSize;
+        // A program chain left out because its tables are damaged: the file, the chain
+        // (from 1) and why.
+        std::function<void(const QString &path, int pgc, const QString &reason)> titleLeftOut = {};
     };
 
     explicit TitleListing(Context context);
@@ -64,8 +73,6 @@ public:
 
 private:
     void read(const QString &path, bool chapters);
-    int appendRow(const QString &caption);
-    void dropLastRow();
 
     Context m_c;
 };

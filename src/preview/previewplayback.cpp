@@ -5,6 +5,7 @@
 #include "core/encoderrun.h"
 #include "core/joblist.h"
 #include "core/messageboxes.h"
+#include "core/outputnames.h"
 #include "core/skinobjects.h"
 #include "core/textlookup.h"
 #include "core/timetext.h"
@@ -328,19 +329,14 @@ void PreviewPlayback::step(const QString &timeObject, int seconds)
 }
 
 QString PreviewPlayback::snapshotPath(const QString &folder, const QString &caption,
-                                      const std::function<bool(const QString &)> &exists)
+                                      const std::function<bool(const QString &)> &exists,
+                                      const QString &titleCaption)
 {
-    QString name = caption;
-    while (name.startsWith(QLatin1Char(' ')))
-        name.remove(0, 1);
-    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-    // The extension is replaced; a name without one gets it.
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    name = (dot > 0 ? name.left(dot) : name) + QStringLiteral(".bmp");
-    QString candidate = folder + name;
+    // Named as the row's DVD output is, its extension replaced by ".bmp".
+    const QString name = dvdRowFileName(caption, titleCaption);
+    QString candidate = folder + name + QStringLiteral(".bmp");
     for (int n = 1; exists(candidate); ++n)
-        candidate =
-            folder + caption + QLatin1Char('_') + QString::number(n) + QStringLiteral(".bmp");
+        candidate = folder + name + QLatin1Char('_') + QString::number(n) + QStringLiteral(".bmp");
     return candidate;
 }
 
@@ -357,7 +353,11 @@ void PreviewPlayback::saveSnapshot(const QString &outputFolderText)
         QDir().mkdir(folder);
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    const QString path = snapshotPath(folder, m_c.jobs.caption(m_c.previewRow),
-                                      [](const QString &p) { return QFileInfo::exists(p); });
+    const auto &infos = m_c.jobs.convertInfos();
+    const QString path = snapshotPath(
+        folder, m_c.jobs.caption(m_c.previewRow),
+        [](const QString &p) { return QFileInfo::exists(p) || QFileInfo(p).isSymLink(); },
+        size_t(m_c.previewRow) < infos.size() ? infos[size_t(m_c.previewRow)].titleCaption
+                                              : QString());
     m_c.engine.CatchPicture(path);
 }

@@ -91,9 +91,11 @@ public:
     bool isDvdRow(int row) const;
     // "vts://NN*B*E*A*S*/root" from the row's DVD record.
     static QString dvdSourceText(const TConvertInfo &info);
-    // The first free bitmap name for a caption in a folder that ends with "/".
+    // The first free bitmap name for a row in a folder that ends with "/": named as its DVD
+    // output is (dvdRowFileName), "_1", "_2"... when taken.
     static QString snapshotPath(const QString &folder, const QString &caption,
-                                const std::function<bool(const QString &)> &exists);
+                                const std::function<bool(const QString &)> &exists,
+                                const QString &titleCaption = {});
 
 private:
     void startPlaying(int row, bool trimmer);

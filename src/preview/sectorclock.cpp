@@ -1,10 +1,8 @@
 #include "preview/sectorclock.h"
 
 #include "dvd/sectorstream.h"
+#include "dvd/titleset.h"
 
-#include <dvdread/dvd_reader.h>
-#include <dvdread/ifo_read.h>
-#include <dvdread/ifo_types.h>
 #include <dvdread/nav_read.h>
 #include <dvdread/nav_types.h>
 
@@ -36,36 +34,27 @@ bool isNavPack(const unsigned char *sector)
            std::memcmp(sector + 0x400, kPrivate2, 4) == 0 && sector[0x406] == 0x01;
 }
 
-std::vector<long long> vobuAddressMap(dvd_reader_s *disc, int titleSet)
-{
-    std::vector<long long> starts;
-    ifo_handle_t *ifo = ifoOpen(disc, titleSet);
-    if (!ifo)
-        return starts;
-    if (const vobu_admap_t *map = ifo->vts_vobu_admap) {
-        const size_t count = map->last_byte + 1 >= VOBU_ADMAP_SIZE
-                                 ? (map->last_byte + 1 - VOBU_ADMAP_SIZE) / sizeof(uint32_t)
-                                 : 0;
-        starts.assign(map->vobu_start_sectors, map->vobu_start_sectors + count);
-    }
-    ifoClose(ifo);
-    // A damaged map is worth nothing: the clock then finds the VOBUs itself.
-    if (!std::is_sorted(starts.begin(), starts.end()))
-        starts.clear();
-    return starts;
-}
-
 } // namespace
 
-SectorClock::SectorClock(std::vector<long long> vobuStarts, long long begin, long long end,
+SectorClock::SectorClock(const std::vector<long long> &vobuStarts, dvd::PlayPath path,
                          SectorReader read)
-    : m_begin(begin), m_end(end), m_read(std::move(read)), m_complete(!vobuStarts.empty()),
+    : m_path(std::move(path)), m_read(std::move(read)), m_complete(!vobuStarts.empty()),
       m_buffer(dvd::kSectorSize)
 {
-    for (long long sector : vobuStarts) {
-        if (sector >= begin && sector <= end)
-            m_vobus.push_back(Vobu{.sector = sector});
+    if (!std::is_sorted(vobuStarts.begin(), vobuStarts.end()))
+        m_complete = false;
+    for (size_t e = 0; m_complete && e < m_path.extents().size(); ++e) {
+        const dvd::SectorExtent &extent = m_path.extents()[e];
+        for (auto it = std::lower_bound(vobuStarts.begin(), vobuStarts.end(), extent.first);
+             it != vobuStarts.end() && *it <= extent.last; ++it)
+            m_vobus.push_back(Vobu{.sector = *it, .extent = e});
     }
+}
+
+SectorClock::SectorClock(const std::vector<long long> &vobuStarts, long long begin, long long end,
+                         SectorReader read)
+    : SectorClock(vobuStarts, dvd::PlayPath({{begin, end}}), std::move(read))
+{
 }
 
 SectorClock::~SectorClock() = default;
@@ -76,16 +65,20 @@ std::unique_ptr<SectorClock> SectorClock::open(const std::string &root, int titl
     auto stream = std::make_shared<dvd::SectorStream>();
     if (!stream->open(root, titleSet, error))
         return nullptr;
-    std::vector<long long> starts;
-    if (dvd_reader_s *disc = dvd::openDisc(root)) {
-        starts = vobuAddressMap(disc, titleSet);
-        DVDClose(disc);
+    std::optional<dvd::TitleSet> tables;
+    const dvd::PlayPath path = dvd::playPathOnDisc(root, titleSet, begin, end, &tables);
+    std::vector<dvd::SectorExtent> extents;
+    for (dvd::SectorExtent extent : path.extents()) {
+        extent.last = std::min(extent.last, stream->sectorCount() - 1);
+        extents.push_back(extent);
     }
-    end = std::min(end, stream->sectorCount() - 1);
+    std::vector<long long> starts;
+    if (tables)
+        starts.assign(tables->vobuStarts.begin(), tables->vobuStarts.end());
     auto read = [stream](long long sector, unsigned char *buffer) {
         return stream->read(sector, 1, buffer) == 1;
     };
-    return std::make_unique<SectorClock>(std::move(starts), begin, end, std::move(read));
+    return std::make_unique<SectorClock>(starts, dvd::PlayPath(extents), std::move(read));
 }
 
 bool SectorClock::readNav(Vobu &vobu)
@@ -114,35 +107,47 @@ bool SectorClock::valid(size_t index)
     return vobu.valid;
 }
 
-// Without an address map: the next VOBU, from the DSI of the last one found.
+// The first NAV pack of the path's extent at or after sector from, within a VOBU's length.
+bool SectorClock::findNav(size_t extent, long long from)
+{
+    if (extent >= m_path.extents().size())
+        return false;
+    const dvd::SectorExtent &run = m_path.extents()[extent];
+    const long long last = std::min(run.last, from + kNavSearchLimit);
+    for (long long sector = from; sector <= last; ++sector) {
+        Vobu vobu{.sector = sector, .extent = extent};
+        if (readNav(vobu)) {
+            m_vobus.push_back(vobu);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Without an address map: the next VOBU, from the DSI of the last one found, or the first one
+// of the path's next extent.
 bool SectorClock::hop()
 {
     if (m_complete)
         return false;
+    bool found = false;
     if (m_vobus.empty()) {
-        const long long last = std::min(m_end, m_begin + kNavSearchLimit);
-        for (long long sector = m_begin; sector <= last; ++sector) {
-            Vobu vobu{.sector = sector};
-            if (readNav(vobu)) {
+        found = !m_path.empty() && findNav(0, m_path.extents().front().first);
+    } else {
+        const Vobu last = m_vobus.back();
+        const dvd::SectorExtent &run = m_path.extents()[last.extent];
+        if (last.next >= 0 && run.contains(last.next)) {
+            Vobu vobu{.sector = last.next, .extent = last.extent};
+            found = readNav(vobu);
+            if (found)
                 m_vobus.push_back(vobu);
-                return true;
-            }
+        } else if (last.extent + 1 < m_path.extents().size()) {
+            found = findNav(last.extent + 1, m_path.extents()[last.extent + 1].first);
         }
-        m_complete = true;
-        return false;
     }
-    const Vobu &last = m_vobus.back();
-    if (last.next < 0 || last.next > m_end) {
+    if (!found)
         m_complete = true;
-        return false;
-    }
-    Vobu vobu{.sector = last.next};
-    if (!readNav(vobu)) {
-        m_complete = true;
-        return false;
-    }
-    m_vobus.push_back(vobu);
-    return true;
+    return found;
 }
 
 std::optional<size_t> SectorClock::indexAt(int64_t ptm)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dvd/playpath.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,25 +21,30 @@ namespace preview
 // log2(VOBUs) sector reads the first time (14 for a two-hour title) and one or two for a
 // lookup a little after the previous one, as during playback.
 //
-// Presentation times must rise through the range: on a disc whose timestamps restart inside
-// it, or whose angles interleave, lookups land in the wrong part. Not thread-safe.
+// The VOBUs are taken in the order the title plays them (dvd::PlayPath), which need not be
+// the order of the sectors. Presentation times must rise along that way: on a disc whose
+// timestamps restart inside it, or whose angles interleave, lookups land in the wrong part.
+// Not thread-safe.
 class SectorClock
 {
 public:
     // Reads one 2048-byte sector of the title set's VOBs; false on a read error.
     using SectorReader = std::function<bool(long long sector, unsigned char *buffer)>;
 
-    // vobuStarts: the title set's VOBU start sectors in rising order; those outside
-    // [begin, end] are ignored. Empty: the VOBUs are found by hopping from NAV pack to NAV
-    // pack from begin on, as far as lookups need (one read per VOBU).
-    SectorClock(std::vector<long long> vobuStarts, long long begin, long long end,
+    // vobuStarts: the title set's VOBU start sectors in rising order; those outside the path
+    // are ignored. Empty: the VOBUs are found by hopping from NAV pack to NAV pack along the
+    // path, as far as lookups need (one read per VOBU).
+    SectorClock(const std::vector<long long> &vobuStarts, dvd::PlayPath path, SectorReader read);
+    // The one run of sectors begin..end.
+    SectorClock(const std::vector<long long> &vobuStarts, long long begin, long long end,
                 SectorReader read);
     ~SectorClock();
     SectorClock(const SectorClock &) = delete;
     SectorClock &operator=(const SectorClock &) = delete;
 
-    // The clock of sectors begin..end of a title set on a disc (the folder holding VIDEO_TS,
-    // a device or an image), reading the disc itself; null when it cannot be opened.
+    // The clock of what a title set on a disc (the folder holding VIDEO_TS, a device or an
+    // image) plays from sector begin to sector end (dvd::playPathOnDisc), reading the disc
+    // itself; null when it cannot be opened.
     static std::unique_ptr<SectorClock> open(const std::string &root, int titleSet, long long begin,
                                              long long end, std::string *error = nullptr);
 
@@ -61,16 +68,17 @@ private:
         int64_t start = 0;
         int64_t end = 0;
         long long next = -1; // the following VOBU's sector, from the DSI
+        size_t extent = 0;   // the path's extent that holds it
     };
 
     bool readNav(Vobu &vobu);
     bool valid(size_t index);
     bool hop();
+    bool findNav(size_t extent, long long from);
     std::optional<size_t> indexAt(int64_t ptm);
 
     std::vector<Vobu> m_vobus;
-    long long m_begin;
-    long long m_end;
+    dvd::PlayPath m_path;
     SectorReader m_read;
     bool m_complete;                  // every VOBU of the range is listed
     std::optional<size_t> m_previous; // the last lookup's answer, where the next one starts

@@ -18,16 +18,24 @@ bool SectorFeed::open(const std::string &root, int titleSet, long long begin, lo
 {
     if (!m_stream.open(root, titleSet, error))
         return false;
-    end = std::min(end, m_stream.sectorCount() - 1);
-    if (begin < 0 || begin > end) {
+    std::vector<dvd::SectorExtent> extents;
+    const long long last = m_stream.sectorCount() - 1;
+    if (begin >= 0) {
+        const dvd::PlayPath path = dvd::playPathOnDisc(root, titleSet, begin, end);
+        for (dvd::SectorExtent extent : path.extents()) {
+            extent.last = std::min(extent.last, last);
+            extents.push_back(extent);
+        }
+    }
+    m_path = dvd::PlayPath(extents);
+    if (m_path.empty()) {
         if (error)
             *error = "the sectors " + std::to_string(begin) + " to " + std::to_string(end) +
                      " are not in title set " + std::to_string(titleSet);
         m_stream.close();
         return false;
     }
-    m_begin = begin;
-    m_size = (end - begin + 1) * static_cast<int64_t>(dvd::kSectorSize);
+    m_size = m_path.sectorCount() * static_cast<int64_t>(dvd::kSectorSize);
     m_position = 0;
     m_chunk.resize(kChunkSectors * dvd::kSectorSize);
     m_chunkSector = -1;
@@ -35,16 +43,14 @@ bool SectorFeed::open(const std::string &root, int titleSet, long long begin, lo
     return true;
 }
 
-bool SectorFeed::fill(long long sector)
+bool SectorFeed::fill(long long index)
 {
-    const long long last = m_begin + m_size / static_cast<int64_t>(dvd::kSectorSize) - 1;
-    const long long count = std::min(kChunkSectors, last - sector + 1);
-    const long long got = m_stream.read(sector, static_cast<size_t>(count), m_chunk.data());
+    const long long got = m_path.read(m_stream, index, kChunkSectors, m_chunk.data());
     if (got <= 0) {
         m_chunkSector = -1;
         return false;
     }
-    m_chunkSector = sector;
+    m_chunkSector = index;
     m_chunkSectors = got;
     return true;
 }
@@ -53,12 +59,12 @@ int64_t SectorFeed::read(char *buffer, uint64_t bytes)
 {
     if (m_position >= m_size || bytes == 0)
         return 0;
-    const long long sector = m_begin + m_position / static_cast<int64_t>(dvd::kSectorSize);
-    if (m_chunkSector < 0 || sector < m_chunkSector || sector >= m_chunkSector + m_chunkSectors) {
-        if (!fill(sector))
+    const long long index = m_position / static_cast<int64_t>(dvd::kSectorSize);
+    if (m_chunkSector < 0 || index < m_chunkSector || index >= m_chunkSector + m_chunkSectors) {
+        if (!fill(index))
             return -1;
     }
-    const int64_t chunkStart = (m_chunkSector - m_begin) * static_cast<int64_t>(dvd::kSectorSize);
+    const int64_t chunkStart = m_chunkSector * static_cast<int64_t>(dvd::kSectorSize);
     const int64_t offset = m_position - chunkStart;
     const int64_t available = m_chunkSectors * static_cast<int64_t>(dvd::kSectorSize) - offset;
     const int64_t count =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dvd/playpath.h"
 #include "dvd/sectorstream.h"
 
 #include <cstdint>
@@ -9,12 +10,12 @@
 namespace preview
 {
 
-// Sectors begin..end (inclusive) of a DVD title set's VOBs as one seekable byte stream, for
-// the player to read as if it were a file.
+// What a DVD title plays from sector begin to sector end (dvd::playPathOnDisc, as the converter
+// reads it) as one seekable byte stream, for the player to read as if it were a file.
 class SectorFeed
 {
 public:
-    // The range is cut at the end of the title set; false when nothing of it is there.
+    // The path is cut at the end of the title set; false when nothing of it is there.
     bool open(const std::string &root, int titleSet, long long begin, long long end,
               std::string *error = nullptr);
 
@@ -27,15 +28,15 @@ public:
     int64_t seek(int64_t position);
 
 private:
-    bool fill(long long sector);
+    bool fill(long long index);
 
     dvd::SectorStream m_stream;
-    long long m_begin = 0;
+    dvd::PlayPath m_path;
     int64_t m_size = 0;
     int64_t m_position = 0;
     // The sectors read last: the player reads in pieces smaller than a useful disc read.
     std::vector<unsigned char> m_chunk;
-    long long m_chunkSector = -1;
+    long long m_chunkSector = -1; // the path index of the chunk's first sector
     long long m_chunkSectors = 0;
 };
 

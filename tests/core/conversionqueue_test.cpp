@@ -1,4 +1,5 @@
 #include "core/conversionqueue.h"
+#include "core/outputnames.h"
 
 #include "core/edition.h"
 #include "core/formatsettings.h"
@@ -308,10 +309,70 @@ TEST_F(QueueFixture, DvdRowsNameOutputsAfterTheCaptionAndRunPreProgress)
               QStringLiteral("vts://01*100*5000*0x80*0*//media/dvd"));
     EXPECT_TRUE(encoder.events.contains(QStringLiteral("pre-progress on")));
     queue->JvCreateProcessTerminate(0);
-    // A taken name is numbered after the caption as it stands, leading blanks included.
-    EXPECT_EQ(encoder.started.at(1).outputPath, out("  Chapter_02_1.avi"));
+    // A taken name is numbered after the name, without the list's indentation.
+    EXPECT_EQ(encoder.started.at(1).outputPath, out("Chapter_02_1.avi"));
     queue->JvCreateProcessTerminate(0);
     EXPECT_EQ(jobs.status(0), QStringLiteral("Finish"));
+}
+
+TEST_F(QueueFixture, OutputsAreOneCleanNameInsideTheOutputFolder)
+{
+    struct Case {
+        const char *caption, *title, *name;
+    };
+    // DVD rows: chapters say their title; a renamed caption never leaves the folder.
+    const Case dvdCases[] = {
+        {"  Chapter_01", "Title_02", "Title_02 Chapter_01.avi"},
+        {"  Chapter_01", "Title_03", "Title_03 Chapter_01.avi"},
+        {"  Best scene ", "Title_02", "Best scene.avi"},
+        {"../../x", "", "x.avi"},
+        {"..", "", "_.avi"},
+        {"line\nbreak", "", "line_break.avi"},
+    };
+    edition.setExeFileName(QStringLiteral("marlo-dvd-converter"));
+    for (const Case &c : dvdCases) {
+        const int row = jobs.appendRow(QString::fromUtf8(c.caption));
+        jobs.convertInfos()[size_t(row)].ifoPath =
+            QStringLiteral("/media/dvd/VIDEO_TS/VTS_01_0.IFO");
+        jobs.convertInfos()[size_t(row)].titleCaption = QString::fromUtf8(c.title);
+        jobs.dvdRanges()[size_t(row)].beginSector = 100;
+        jobs.dvdRanges()[size_t(row)].endSector = 5000;
+    }
+    QDir().mkpath(out(QString()));
+    queue->startConversion();
+    for (size_t i = 0; i < std::size(dvdCases); ++i) {
+        ASSERT_GT(encoder.started.size(), i);
+        EXPECT_EQ(encoder.started.at(int(i)).outputPath, out(QString::fromUtf8(dvdCases[i].name)))
+            << dvdCases[i].caption;
+        queue->JvCreateProcessTerminate(0);
+    }
+}
+
+TEST(OutputNames, SafeFileNames)
+{
+    struct Case {
+        QString caption, name;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  movie  "), QStringLiteral("movie")},
+        {QStringLiteral("../x"), QStringLiteral(".._x")},
+        {QStringLiteral("a/b"), QStringLiteral("a_b")},
+        {QStringLiteral("."), QStringLiteral("_")},
+        {QStringLiteral(".."), QStringLiteral("_")},
+        {QStringLiteral("   "), QStringLiteral("_")},
+        {QString(QChar(0)) + QStringLiteral("x\ny"), QStringLiteral("_x_y")},
+        {QStringLiteral("$(rm -rf ~) \"quoted\" Ünïcode"),
+         QStringLiteral("$(rm -rf ~) \"quoted\" Ünïcode")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(safeFileName(c.caption), c.name) << c.caption.toStdString();
+    // Long names are cut on whole characters, within the file system's limit.
+    const QString longName = safeFileName(QString(300, QChar(0x00e9)));
+    EXPECT_LE(longName.toUtf8().size(), kMostNameBytes);
+    EXPECT_EQ(longName, QString(kMostNameBytes / 2, QChar(0x00e9)));
+    const QString emoji = safeFileName(QString::fromUtf8("\xf0\x9f\x8e\xac").repeated(60));
+    EXPECT_LE(emoji.toUtf8().size(), kMostNameBytes);
+    EXPECT_EQ(emoji.toUtf8().size() % 4, 0) << "no half of a character";
 }
 
 namespace

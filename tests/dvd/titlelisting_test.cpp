@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <utility>
+
 namespace
 {
 
@@ -30,10 +34,14 @@ class ScriptedIfo : public IfoSource
 {
 public:
     std::vector<Pgc> pgcs;
-    QStringList audio{QStringLiteral("English AC3 6ch (0x80)"), QStringLiteral("German AC3 2ch (0x81)")};
+    QStringList audio{QStringLiteral("English AC3 6ch (0x80)"),
+                      QStringLiteral("German AC3 2ch (0x81)")};
     QStringList subs{QStringLiteral("English (0x20)")};
     QString video = QStringLiteral("MPEG-2 720x576 PAL 16:9");
     bool opens = true;
+    // (chain, cell) pairs, both from 0, that are another angle's cells.
+    std::set<std::pair<int, int>> otherAngles;
+    std::map<int, QString> faults; // by chain, from 1
 
     bool open(const QString &) override { return opens; }
     int numPgci() override { return int(pgcs.size()); }
@@ -54,6 +62,7 @@ public:
             r.hours = uint8_t(c.seconds / 3600);
             r.minutes = uint8_t(c.seconds / 60 % 60);
             r.seconds = uint8_t(c.seconds % 60);
+            r.otherAngle = otherAngles.count({p, int(out.size())}) ? 1 : 0;
             out.push_back(r);
         }
         return out;
@@ -63,6 +72,7 @@ public:
     QString audioDesc(int i) override { return i < audio.size() ? audio[i] : QString(); }
     int numSubPic() override { return int(subs.size()); }
     QString subPicDesc(int i) override { return i < subs.size() ? subs[i] : QString(); }
+    QString fault(int p) override { return faults.count(p + 1) ? faults.at(p + 1) : QString(); }
 };
 
 class Texts : public TextLookup
@@ -106,10 +116,11 @@ struct Rig {
 TEST(TitleListing, SkipsEmptyAndShortTitlesAndNumbersWithoutGaps)
 {
     Rig r;
-    r.ifo.pgcs = {{0, {{0, 50000, 1, 10}}},              // no playing time
-                  {600, {{0, 5000, 1, 300}, {5001, 9000, 1, 300}}},
-                  {30, {{10000, 10400, 1, 20}, {10401, 10900, 1, 10}}}, // 600 sectors from its begin
-                  {3661, {{20000, 90000, 1, 3661}}}};    // a single cell
+    r.ifo.pgcs = {
+        {0, {{0, 50000, 1, 10}}}, // no playing time
+        {600, {{0, 5000, 1, 300}, {5001, 9000, 1, 300}}},
+        {30, {{10000, 10400, 1, 20}, {10401, 10900, 1, 10}}}, // 600 sectors from its begin
+        {3661, {{20000, 90000, 1, 3661}}}};                   // a single cell
     r.read(false);
     EXPECT_EQ(r.captions(), (QStringList{"Title_01", "Title_02"}));
     const TConvertInfo &first = r.jobs.convertInfos()[0];
@@ -120,8 +131,8 @@ TEST(TitleListing, SkipsEmptyAndShortTitlesAndNumbersWithoutGaps)
     EXPECT_EQ(first.duration, 600);
     EXPECT_EQ(first.endTime, 600);
     EXPECT_EQ(r.jobs.dvdRanges()[0].isTitle, 1);
-    // A single cell has no next cell: the title starts at sector 0.
-    EXPECT_EQ(r.jobs.convertInfos()[1].beginSector, 0);
+    // A single cell has no next cell: the title starts with its own first cell.
+    EXPECT_EQ(r.jobs.convertInfos()[1].beginSector, 20000);
     EXPECT_EQ(r.jobs.cell(1, JobList::TimeColumn), QStringLiteral("01:01:01"));
     EXPECT_EQ(r.jobs.cell(1, JobList::SizeColumn), QStringLiteral("720x576"));
     EXPECT_EQ(r.jobs.cell(1, JobList::OutputSizeColumn), QStringLiteral("3661 KB"));
@@ -140,29 +151,92 @@ TEST(TitleListing, SkipsEmptyAndShortTitlesAndNumbersWithoutGaps)
     EXPECT_EQ(r.tables.ifoFiles.back().firstRow, 2);
 }
 
-TEST(TitleListing, ChapterRowsStandForTheLastCellOfEachChapter)
+TEST(TitleListing, ChapterRowsAreProgramsWhole)
 {
     Rig r;
-    r.ifo.pgcs = {{100, {{0, 2000, 1, 10}, {2001, 4000, 1, 20}, {4001, 6000, 2, 30},
-                         {6001, 8000, 2, 25}, {8001, 8500, 3, 15}}}};
+    r.ifo.pgcs = {{100,
+                   {{0, 2000, 1, 10},
+                    {2001, 4000, 1, 20},
+                    {4001, 6000, 2, 30},
+                    {6001, 8000, 2, 25},
+                    {8001, 8500, 3, 15}}}};
     r.read(true);
-    EXPECT_EQ(r.captions(),
-              (QStringList{"Title_01", "  Chapter_02", "  Chapter_04"}))
-        << "the third chapter is under 1000 sectors";
+    EXPECT_EQ(r.captions(), (QStringList{"Title_01", "  Chapter_01", "  Chapter_02"}))
+        << "numbered by program; the third chapter is under 1000 sectors";
     // The title row of the chapter view starts at its first cell.
     EXPECT_EQ(r.jobs.dvdRanges()[0].beginSector, 0);
     EXPECT_EQ(r.jobs.convertInfos()[0].beginSector, 300);
-    const TConvertInfo &c2 = r.jobs.convertInfos()[1];
-    EXPECT_EQ(c2.beginSector, 2001);
-    EXPECT_EQ(c2.endSector, 4000);
-    EXPECT_EQ(c2.beginTime, 10) << "only the cell just before is added";
-    EXPECT_EQ(c2.endTime, 30);
-    const TConvertInfo &c4 = r.jobs.convertInfos()[2];
-    EXPECT_EQ(c4.beginTime, 10 + 30);
-    EXPECT_EQ(c4.endTime, 40 + 25);
+    const TConvertInfo &c1 = r.jobs.convertInfos()[1];
+    EXPECT_EQ(c1.beginSector, 0);
+    EXPECT_EQ(c1.endSector, 4000);
+    EXPECT_EQ(c1.duration, 30);
+    EXPECT_EQ(c1.beginTime, 0);
+    EXPECT_EQ(c1.endTime, 30);
+    EXPECT_EQ(c1.titleCaption, QStringLiteral("Title_01"));
+    const TConvertInfo &c2 = r.jobs.convertInfos()[2];
+    EXPECT_EQ(c2.beginSector, 4001);
+    EXPECT_EQ(c2.endSector, 8000);
+    EXPECT_EQ(c2.beginTime, 30) << "the chapters before it, whole";
+    EXPECT_EQ(c2.endTime, 30 + 55);
     EXPECT_EQ(r.jobs.dvdRanges()[2].isTitle, 0);
-    EXPECT_EQ(r.jobs.dvdRanges()[2].beginTime, 40);
+    EXPECT_EQ(r.jobs.dvdRanges()[2].beginSector, 4001);
+    EXPECT_EQ(r.jobs.dvdRanges()[2].beginTime, 30);
     EXPECT_TRUE(r.jobs.originalInfo(1).videoFormat.isEmpty());
+    EXPECT_EQ(r.jobs.cell(2, JobList::TimeColumn), QStringLiteral("00:00:55"));
+}
+
+TEST(TitleListing, TitlesBeginInTheirOwnCellsAndSkipOtherAngles)
+{
+    Rig r;
+    // Two titles one after another in the title set, the second with a short intro cell,
+    // and a title whose second cell is an angle block of two angles.
+    r.ifo.pgcs = {{20, {{0, 3000, 1, 10}, {3001, 6000, 2, 10}}},
+                  {21, {{6001, 6400, 1, 1}, {6401, 9000, 1, 10}, {9001, 12000, 2, 10}}},
+                  {20, {{12001, 15000, 1, 10}, {15001, 18000, 2, 10}, {18001, 21000, 2, 10}}}};
+    r.ifo.otherAngles = {{2, 2}};
+    r.read(false);
+    ASSERT_EQ(r.jobs.rowCount(), 3);
+    EXPECT_EQ(r.jobs.convertInfos()[0].beginSector, 0);
+    EXPECT_EQ(r.jobs.convertInfos()[1].beginSector, 6001) << "not the title set's first sector";
+    EXPECT_EQ(r.jobs.convertInfos()[1].endSector, 12000);
+    EXPECT_EQ(r.jobs.convertInfos()[2].beginSector, 12001);
+
+    Rig c;
+    c.ifo.pgcs = r.ifo.pgcs;
+    c.ifo.otherAngles = r.ifo.otherAngles;
+    c.read(true);
+    EXPECT_EQ(c.captions(),
+              (QStringList{"Title_01", "  Chapter_01", "  Chapter_02", "Title_02", "  Chapter_01",
+                           "  Chapter_02", "Title_03", "  Chapter_01", "  Chapter_02"}))
+        << "titles are numbered as in the title view";
+    const TConvertInfo &angled = c.jobs.convertInfos()[8];
+    EXPECT_EQ(angled.beginSector, 15001);
+    EXPECT_EQ(angled.endSector, 15001 + 2999) << "the second angle is not the chapter's";
+    EXPECT_EQ(angled.duration, 10);
+    EXPECT_EQ(c.jobs.convertInfos()[4].titleCaption, QStringLiteral("Title_02"));
+}
+
+TEST(TitleListing, DamagedChainsAreLeftOutWithTheirReason)
+{
+    Rig r;
+    QStringList said;
+    TitleListing listing({.jobs = r.jobs,
+                          .tables = r.tables,
+                          .texts = r.texts,
+                          .reader = r.ifo,
+                          .setEstimateRow = {},
+                          .outputSize = {},
+                          .titleLeftOut = [&](const QString &, int pgc, const QString &why) {
+                              said << QString::number(pgc) + ": " + why;
+                          }});
+    r.ifo.pgcs = {
+        {20, {{0, 3000, 1, 20}}}, {20, {{3001, 6000, 1, 20}}}, {20, {{6001, 9000, 1, 20}}}};
+    r.ifo.faults = {{2, QStringLiteral("it plays the same cell twice")}};
+    r.tables.ifoFiles.push_back({});
+    listing.readIfo(QStringLiteral("/dvd/VIDEO_TS/VTS_01_0.IFO"));
+    EXPECT_EQ(r.captions(), (QStringList{"Title_01", "Title_02"}));
+    EXPECT_EQ(r.jobs.convertInfos()[1].beginSector, 6001);
+    EXPECT_EQ(said, QStringList{"2: it plays the same cell twice"});
 }
 
 TEST(TitleListing, RulesOfTheTexts)
@@ -170,8 +244,9 @@ TEST(TitleListing, RulesOfTheTexts)
     struct Case {
         const char *description, *id;
     };
-    for (const Case &c : {Case{"English AC3 6ch (0x80)", "0x80"}, Case{"(1)", "(1"},
-                          Case{"no parenthesis", "0"}, Case{"", "0"}, Case{"x (0x21) (0x22)", "0x21"}})
+    for (const Case &c :
+         {Case{"English AC3 6ch (0x80)", "0x80"}, Case{"(1)", "(1"}, Case{"no parenthesis", "0"},
+          Case{"", "0"}, Case{"x (0x21) (0x22)", "0x21"}})
         EXPECT_EQ(TitleListing::streamIdOf(QString::fromLatin1(c.description)),
                   QString::fromLatin1(c.id))
             << c.description;
@@ -185,7 +260,7 @@ TEST(TitleListing, RulesOfTheTexts)
     Rig r;
     r.ifo.audio.clear();
     for (int i = 0; i < 99; ++i)
-        r.jobs.appendRow(QStringLiteral("earlier"));
+        r.jobs.dvdRanges()[size_t(r.jobs.appendRow(QStringLiteral("earlier")))].isTitle = 1;
     r.ifo.pgcs = {{60, {{0, 5000, 1, 60}}}};
     r.read(false);
     EXPECT_EQ(r.jobs.caption(99), QStringLiteral("Title_100"));
@@ -288,8 +363,12 @@ TEST(TitleListingDisc, BothViewsOfTheTestDisc)
         tables.titleView = !chapters;
         Texts texts;
         const std::unique_ptr<IfoSource> reader = makeIfoReader();
-        TitleListing listing({.jobs = jobs, .tables = tables, .texts = texts, .reader = *reader,
-                              .setEstimateRow = {}, .outputSize = {}});
+        TitleListing listing({.jobs = jobs,
+                              .tables = tables,
+                              .texts = texts,
+                              .reader = *reader,
+                              .setEstimateRow = {},
+                              .outputSize = {}});
         tables.ifoFiles.push_back({});
         listing.readIfo(ifo);
         ASSERT_GT(jobs.rowCount(), 0) << chapters;
@@ -304,7 +383,8 @@ TEST(TitleListingDisc, BothViewsOfTheTestDisc)
                 ++titles;
                 titleSeconds += info.duration;
                 EXPECT_TRUE(jobs.caption(row).startsWith(QStringLiteral("Title_")));
-                EXPECT_EQ(info.audioId, TitleListing::streamIdOf(tables.ifoFiles.back().audioDescs.value(0)));
+                EXPECT_EQ(info.audioId,
+                          TitleListing::streamIdOf(tables.ifoFiles.back().audioDescs.value(0)));
             } else {
                 chapterSeconds += info.duration;
                 EXPECT_TRUE(jobs.caption(row).startsWith(QStringLiteral("  Chapter_")));
@@ -335,8 +415,8 @@ TEST(TitleListingDisc, BothViewsOfTheTestDisc)
 TEST(StreamChoice, ListsShowTheRowsFileAndChangesSetTheIds)
 {
     Rig r;
-    r.ifo.audio = {QStringLiteral("English AC3 6ch (0x80)"), QStringLiteral("Unknown? AC3 2ch (0x81)"),
-                   QStringLiteral("no name 0x82)")};
+    r.ifo.audio = {QStringLiteral("English AC3 6ch (0x80)"),
+                   QStringLiteral("Unknown? AC3 2ch (0x81)"), QStringLiteral("no name 0x82)")};
     r.ifo.subs = {QStringLiteral("French (0x21)")};
     r.ifo.pgcs = {{60, {{0, 5000, 1, 60}}}, {90, {{6000, 12000, 1, 90}}}};
     r.read(false);
@@ -345,9 +425,16 @@ TEST(StreamChoice, ListsShowTheRowsFileAndChangesSetTheIds)
     StreamChoice choice({.jobs = r.jobs,
                          .tables = r.tables,
                          .texts = r.texts,
-                         .showAudio = [&](const QStringList &items, int at) { audio = items; audioAt = at; },
+                         .showAudio =
+                             [&](const QStringList &items, int at) {
+                                 audio = items;
+                                 audioAt = at;
+                             },
                          .showSubtitles =
-                             [&](const QStringList &items, int at) { subtitles = items; subtitleAt = at; }});
+                             [&](const QStringList &items, int at) {
+                                 subtitles = items;
+                                 subtitleAt = at;
+                             }});
     r.jobs.selectOnly(0);
     choice.fillStreamLists(0);
     EXPECT_EQ(audio, (QStringList{"English AC3 6ch ", "Unknown Audio", ""}));

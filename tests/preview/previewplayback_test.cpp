@@ -344,9 +344,13 @@ TEST(Snapshots, NamesNeverTakeAnExistingFile)
     };
     const Case cases[] = {
         {QStringLiteral("Title_03"), {"Title_03.bmp", "Title_03_1.bmp", "Title_03_2.bmp"}},
+        // Numbered names are the first name's, blanks and extension gone as there.
         {QStringLiteral("  Chapter_02"),
-         {"Chapter_02.bmp", "  Chapter_02_1.bmp", "  Chapter_02_2.bmp"}},
-        {QStringLiteral("movie.avi"), {"movie.bmp", "movie.avi_1.bmp", "movie.avi_2.bmp"}},
+         {"Chapter_02.bmp", "Chapter_02_1.bmp", "Chapter_02_2.bmp"}},
+        {QStringLiteral("movie.avi"), {"movie.bmp", "movie_1.bmp", "movie_2.bmp"}},
+        // A renamed caption stays one name inside the folder.
+        {QStringLiteral("../../etc/x"), {"x.bmp", "x_1.bmp", "x_2.bmp"}},
+        {QStringLiteral(".."), {"_.bmp", "__1.bmp", "__2.bmp"}},
     };
     for (const Case &c : cases) {
         QSet<QString> taken;

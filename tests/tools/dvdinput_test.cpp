@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-using dvd::PackScanner;
 using dvd::DvdInput;
+using dvd::PackScanner;
 
 TEST(DvdInput, ReadsTheConvertersDvdInputText)
 {
@@ -23,6 +23,8 @@ TEST(DvdInput, ReadsTheConvertersDvdInputText)
         // "0": the title has no audio stream list; take whatever comes first.
         {"VTS://03*10*20*0*0*//dvd", 3, 10, 20, "0:a:0?", "", "/dvd"},
         {"vts://01*10*20*0xA0*0*//d*v*d", 1, 10, 20, "0:i:0xa0", "", "/d*v*d"},
+        // Out of sector order: the title's chain decides what is read (or refused).
+        {"vts://01*9*2*0x80*0*//media/dvd", 1, 9, 2, "0:i:0x80", "", "/media/dvd"},
     };
     for (const Case &c : cases) {
         std::string error;
@@ -48,7 +50,6 @@ TEST(DvdInput, RejectsBrokenTextsWithAReason)
         "vts://00*1*2*0x80*0*//media/dvd",
         "vts://1a*1*2*0x80*0*//media/dvd",
         "vts://01*-1*2*0x80*0*//media/dvd",
-        "vts://01*9*2*0x80*0*//media/dvd",
         "vts://01*1*2*0xzz*0*//media/dvd",
         "vts://01*1*2*0x80*0x80*//media/dvd",
         "vts://01*1*2*0x*0*//media/dvd",

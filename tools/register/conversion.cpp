@@ -9,6 +9,7 @@
 #include "common/ffmpegcommand.h"
 #include "common/progressformatter.h"
 #include "dvd/dvdinput.h"
+#include "dvd/playpath.h"
 #include "dvd/sectorstream.h"
 #include "process/childprocess.h"
 #include "process/fdio.h"
@@ -30,6 +31,7 @@ namespace tools
 using dvd::DvdInput;
 using dvd::kSectorSize;
 using dvd::PackScanner;
+using dvd::PlayPath;
 using dvd::SectorStream;
 using process::writeAll;
 
@@ -93,20 +95,23 @@ bool sameFile(const std::string &a, const std::string &b)
 // An encrypted disc lists its titles like any other (the IFO files are clear), but without
 // libdvdcss its video sectors either cannot be read from the drive or arrive scrambled; ffmpeg
 // would then fail with nothing a person could act on. The first sectors of the range tell.
-bool readableAndClear(const DvdInput &input, SectorStream &sectors, std::string &error)
+bool readableAndClear(const DvdInput &input, const PlayPath &path, SectorStream &sectors,
+                      std::string &error)
 {
     constexpr long long kLooked = 64;
     std::vector<unsigned char> pack(kSectorSize);
-    const long long last = std::min(input.endSector(), input.beginSector() + kLooked - 1);
+    const long long last = std::min(path.sectorCount(), kLooked);
     long long read = 0, scrambled = 0;
-    for (long long sector = input.beginSector(); sector <= last; ++sector) {
-        if (sectors.read(sector, 1, pack.data()) != 1)
+    for (long long index = 0; index < last; ++index) {
+        if (path.read(sectors, index, 1, pack.data()) != 1)
             continue;
         ++read;
         scrambled += PackScanner::isScrambled(pack.data()) ? 1 : 0;
     }
-    const char *advice = "; the disc may be encrypted (CSS): install libdvdcss2 (Debian's "
+    std::string advice = "; the disc may be encrypted (CSS): install libdvdcss2 (Debian's "
                          "libdvd-pkg package builds it) so that libdvdread can decrypt it";
+    if (!sectors.log().text().empty())
+        advice += " (libdvdread: " + sectors.log().text() + ")";
     if (read == 0) {
         error = "the sectors of title set " + std::to_string(input.titleSet()) + " cannot be read" +
                 advice;
@@ -123,19 +128,30 @@ bool readableAndClear(const DvdInput &input, SectorStream &sectors, std::string 
 // Looks ahead in the chosen sectors for the chosen streams, so that ffmpeg probes far enough
 // to find one that starts late, and so that a stream missing from the range is left out
 // with a note rather than failing the conversion.
-bool planDvd(const DvdInput &input, SectorStream &sectors, DvdStreamPlan &plan,
+bool planDvd(const DvdInput &input, SectorStream &sectors, PlayPath &path, DvdStreamPlan &plan,
              std::vector<std::string> &notes, std::string &error)
 {
     if (!sectors.open(input.root(), input.titleSet(), &error))
         return false;
-    if (input.endSector() >= sectors.sectorCount()) {
-        error = "sectors " + std::to_string(input.beginSector()) + " to " +
-                std::to_string(input.endSector()) + " lie beyond the " +
-                std::to_string(sectors.sectorCount()) + " sectors of title set " +
-                std::to_string(input.titleSet());
+    // What the title plays between the two sectors; without readable tables, the one run.
+    path =
+        dvd::playPathOnDisc(input.root(), input.titleSet(), input.beginSector(), input.endSector());
+    if (path.empty()) {
+        error = "the sector range " + std::to_string(input.beginSector()) + " to " +
+                std::to_string(input.endSector()) +
+                " ends before it begins, and no title of the title set plays it";
         return false;
     }
-    if (!readableAndClear(input, sectors, error))
+    for (const dvd::SectorExtent &extent : path.extents()) {
+        if (extent.last >= sectors.sectorCount()) {
+            error = "sectors " + std::to_string(extent.first) + " to " +
+                    std::to_string(extent.last) + " lie beyond the " +
+                    std::to_string(sectors.sectorCount()) + " sectors of title set " +
+                    std::to_string(input.titleSet());
+            return false;
+        }
+    }
+    if (!readableAndClear(input, path, sectors, error))
         return false;
     plan.active = true;
     plan.audioMap = input.audioMap();
@@ -151,17 +167,16 @@ bool planDvd(const DvdInput &input, SectorStream &sectors, DvdStreamPlan &plan,
 
     PackScanner scanner(wanted);
     std::vector<unsigned char> buffer(kFeedChunk * kSectorSize);
-    const long long last = std::min(input.endSector(), input.beginSector() + kScanLimit - 1);
-    for (long long sector = input.beginSector(); sector <= last && !scanner.done();) {
-        const size_t count =
-            static_cast<size_t>(std::min<long long>(kFeedChunk, last - sector + 1));
-        const long long got = sectors.read(sector, count, buffer.data());
+    const long long last = std::min(path.sectorCount(), kScanLimit);
+    for (long long index = 0; index < last && !scanner.done();) {
+        const size_t count = static_cast<size_t>(std::min<long long>(kFeedChunk, last - index));
+        const long long got = path.read(sectors, index, count, buffer.data());
         if (got <= 0) {
-            ++sector; // an unreadable sector is skipped here as in the feed
+            ++index; // an unreadable sector is skipped here as in the feed
             continue;
         }
         scanner.feed(buffer.data(), static_cast<size_t>(got));
-        sector += got;
+        index += got;
     }
 
     long long furthest = 0;
@@ -190,22 +205,23 @@ bool planDvd(const DvdInput &input, SectorStream &sectors, DvdStreamPlan &plan,
 
 // Writes the sectors to ffmpeg and closes the pipe at the end; runs on its own thread.
 // Unreadable sectors (a scratched disc) are left out rather than ending the title.
-void feedSectors(SectorStream *sectors, long long begin, long long end, int fd, long long *skipped)
+void feedSectors(SectorStream *sectors, const PlayPath *path, int fd, long long *skipped)
 {
     std::vector<unsigned char> buffer(kFeedChunk * kSectorSize);
-    for (long long sector = begin; sector <= end;) {
-        const size_t count = static_cast<size_t>(std::min<long long>(kFeedChunk, end - sector + 1));
-        long long got = sectors->read(sector, count, buffer.data());
+    const long long end = path->sectorCount();
+    for (long long index = 0; index < end;) {
+        const size_t count = static_cast<size_t>(std::min<long long>(kFeedChunk, end - index));
+        long long got = path->read(*sectors, index, count, buffer.data());
         if (got <= 0 && count > 1)
-            got = sectors->read(sector, 1, buffer.data());
+            got = path->read(*sectors, index, 1, buffer.data());
         if (got <= 0) {
             ++*skipped;
-            ++sector;
+            ++index;
             continue;
         }
         if (!writeAll(fd, buffer.data(), static_cast<size_t>(got) * kSectorSize))
             break; // ffmpeg has stopped reading
-        sector += got;
+        index += got;
     }
     ::close(fd);
 }
@@ -343,12 +359,13 @@ int runConversion(const EncoderArgs &args)
 
     DvdStreamPlan dvdPlan;
     SectorStream sectors;
+    PlayPath dvdPath;
     std::optional<DvdInput> dvd;
     std::vector<std::string> notes;
     if (dvdSource) {
         std::string error;
         dvd = DvdInput::parse(args.input(), &error);
-        if (!dvd || !planDvd(*dvd, sectors, dvdPlan, notes, error)) {
+        if (!dvd || !planDvd(*dvd, sectors, dvdPath, dvdPlan, notes, error)) {
             printError(error);
             return 1;
         }
@@ -426,8 +443,7 @@ int runConversion(const EncoderArgs &args)
         sigaddset(&blocked, SIGINT);
         sigaddset(&blocked, SIGHUP);
         pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-        feeder = std::thread(feedSectors, &sectors, dvd->beginSector(), dvd->endSector(), feedFd,
-                             &skippedSectors);
+        feeder = std::thread(feedSectors, &sectors, &dvdPath, feedFd, &skippedSectors);
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
 

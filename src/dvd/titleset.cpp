@@ -1,0 +1,514 @@
+#include "dvd/titleset.h"
+
+#include "dvd/sectorstream.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_types.h>
+
+// libdvdread finds the information files on the disc and reads their bytes; the tables are
+// read here, with ifo_types.h giving where each field lies. libdvdread's own ifoOpen is not
+// used: it crashes on some damaged tables (libdvdread 6.1 writes through the null of a
+// program chain it could not read).
+
+namespace dvd
+{
+
+double PlayingTime::exactSeconds() const
+{
+    return wholeSeconds() + (framesPerSecond > 0 ? double(frames) / framesPerSecond : 0.0);
+}
+
+namespace
+{
+
+constexpr int kMaxAudioStreams = 8;
+constexpr int kMaxSubPicStreams = 32;
+
+struct Language {
+    char code[3];
+    const char *name;
+};
+
+// ISO 639-1, plus the 1988 codes (iw, in, ji) that some authoring tools still write.
+// Names stay plain ASCII without parentheses: the description is split at "(" and ")".
+// clang-format off
+constexpr Language kLanguages[] = {
+    {"aa", "Afar"}, {"ab", "Abkhazian"}, {"ae", "Avestan"}, {"af", "Afrikaans"}, {"ak", "Akan"},
+    {"am", "Amharic"}, {"an", "Aragonese"}, {"ar", "Arabic"}, {"as", "Assamese"}, {"av", "Avaric"},
+    {"ay", "Aymara"}, {"az", "Azerbaijani"}, {"ba", "Bashkir"}, {"be", "Belarusian"},
+    {"bg", "Bulgarian"}, {"bh", "Bihari"}, {"bi", "Bislama"}, {"bm", "Bambara"}, {"bn", "Bengali"},
+    {"bo", "Tibetan"}, {"br", "Breton"}, {"bs", "Bosnian"}, {"ca", "Catalan"}, {"ce", "Chechen"},
+    {"ch", "Chamorro"}, {"co", "Corsican"}, {"cr", "Cree"}, {"cs", "Czech"}, {"cu", "Slavonic"},
+    {"cv", "Chuvash"}, {"cy", "Welsh"}, {"da", "Danish"}, {"de", "German"}, {"dv", "Divehi"},
+    {"dz", "Dzongkha"}, {"ee", "Ewe"}, {"el", "Greek"}, {"en", "English"}, {"eo", "Esperanto"},
+    {"es", "Spanish"}, {"et", "Estonian"}, {"eu", "Basque"}, {"fa", "Persian"}, {"ff", "Fulah"},
+    {"fi", "Finnish"}, {"fj", "Fijian"}, {"fo", "Faroese"}, {"fr", "French"}, {"fy", "Frisian"},
+    {"ga", "Irish"}, {"gd", "Gaelic"}, {"gl", "Galician"}, {"gn", "Guarani"}, {"gu", "Gujarati"},
+    {"gv", "Manx"}, {"ha", "Hausa"}, {"he", "Hebrew"}, {"hi", "Hindi"}, {"ho", "Hiri Motu"},
+    {"hr", "Croatian"}, {"ht", "Haitian"}, {"hu", "Hungarian"}, {"hy", "Armenian"},
+    {"hz", "Herero"}, {"ia", "Interlingua"}, {"id", "Indonesian"}, {"ie", "Interlingue"},
+    {"ig", "Igbo"}, {"ii", "Sichuan Yi"}, {"ik", "Inupiaq"}, {"in", "Indonesian"}, {"io", "Ido"},
+    {"is", "Icelandic"}, {"it", "Italian"}, {"iu", "Inuktitut"}, {"iw", "Hebrew"},
+    {"ja", "Japanese"}, {"ji", "Yiddish"}, {"jv", "Javanese"}, {"ka", "Georgian"}, {"kg", "Kongo"},
+    {"ki", "Kikuyu"}, {"kj", "Kuanyama"}, {"kk", "Kazakh"}, {"kl", "Kalaallisut"}, {"km", "Khmer"},
+    {"kn", "Kannada"}, {"ko", "Korean"}, {"kr", "Kanuri"}, {"ks", "Kashmiri"}, {"ku", "Kurdish"},
+    {"kv", "Komi"}, {"kw", "Cornish"}, {"ky", "Kirghiz"}, {"la", "Latin"}, {"lb", "Luxembourgish"},
+    {"lg", "Ganda"}, {"li", "Limburgish"}, {"ln", "Lingala"}, {"lo", "Lao"}, {"lt", "Lithuanian"},
+    {"lu", "Luba-Katanga"}, {"lv", "Latvian"}, {"mg", "Malagasy"}, {"mh", "Marshallese"},
+    {"mi", "Maori"}, {"mk", "Macedonian"}, {"ml", "Malayalam"}, {"mn", "Mongolian"},
+    {"mr", "Marathi"}, {"ms", "Malay"}, {"mt", "Maltese"}, {"my", "Burmese"}, {"na", "Nauru"},
+    {"nb", "Norwegian Bokmal"}, {"nd", "North Ndebele"}, {"ne", "Nepali"}, {"ng", "Ndonga"},
+    {"nl", "Dutch"}, {"nn", "Norwegian Nynorsk"}, {"no", "Norwegian"}, {"nr", "South Ndebele"},
+    {"nv", "Navajo"}, {"ny", "Chichewa"}, {"oc", "Occitan"}, {"oj", "Ojibwa"}, {"om", "Oromo"},
+    {"or", "Oriya"}, {"os", "Ossetian"}, {"pa", "Punjabi"}, {"pi", "Pali"}, {"pl", "Polish"},
+    {"ps", "Pashto"}, {"pt", "Portuguese"}, {"qu", "Quechua"}, {"rm", "Romansh"}, {"rn", "Rundi"},
+    {"ro", "Romanian"}, {"ru", "Russian"}, {"rw", "Kinyarwanda"}, {"sa", "Sanskrit"},
+    {"sc", "Sardinian"}, {"sd", "Sindhi"}, {"se", "Northern Sami"}, {"sg", "Sango"},
+    {"sh", "Serbo-Croatian"}, {"si", "Sinhala"}, {"sk", "Slovak"}, {"sl", "Slovenian"},
+    {"sm", "Samoan"}, {"sn", "Shona"}, {"so", "Somali"}, {"sq", "Albanian"}, {"sr", "Serbian"},
+    {"ss", "Swati"}, {"st", "Sotho"}, {"su", "Sundanese"}, {"sv", "Swedish"}, {"sw", "Swahili"},
+    {"ta", "Tamil"}, {"te", "Telugu"}, {"tg", "Tajik"}, {"th", "Thai"}, {"ti", "Tigrinya"},
+    {"tk", "Turkmen"}, {"tl", "Tagalog"}, {"tn", "Tswana"}, {"to", "Tonga"}, {"tr", "Turkish"},
+    {"ts", "Tsonga"}, {"tt", "Tatar"}, {"tw", "Twi"}, {"ty", "Tahitian"}, {"ug", "Uighur"},
+    {"uk", "Ukrainian"}, {"ur", "Urdu"}, {"uz", "Uzbek"}, {"ve", "Venda"}, {"vi", "Vietnamese"},
+    {"vo", "Volapuk"}, {"wa", "Walloon"}, {"wo", "Wolof"}, {"xh", "Xhosa"}, {"yi", "Yiddish"},
+    {"yo", "Yoruba"}, {"za", "Zhuang"}, {"zh", "Chinese"}, {"zu", "Zulu"},
+};
+// clang-format on
+
+// The "?" is what the stream lists look for to show their "Unknown" items.
+constexpr const char *kUnknownLanguage = "Unknown?";
+
+std::string languageName(uint16_t langCode)
+{
+    char code[3] = {static_cast<char>(langCode >> 8), static_cast<char>(langCode & 0xff), 0};
+    for (char &c : code) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    for (const Language &language : kLanguages) {
+        if (code[0] == language.code[0] && code[1] == language.code[1])
+            return language.name;
+    }
+    return kUnknownLanguage;
+}
+
+uint8_t fromBcd(uint8_t value)
+{
+    return static_cast<uint8_t>((value >> 4) * 10 + (value & 0x0f));
+}
+
+// An information file's whole sectors. Reads past the end give 0, so a table is believed
+// only after has() says the file holds it.
+class FileBytes
+{
+public:
+    explicit FileBytes(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+
+    bool has(uint64_t at, uint64_t count) const
+    {
+        return at <= m_bytes.size() && count <= m_bytes.size() - at;
+    }
+    bool holds(uint64_t at, std::string_view text) const
+    {
+        return has(at, text.size()) &&
+               std::memcmp(m_bytes.data() + at, text.data(), text.size()) == 0;
+    }
+    uint8_t u8(uint64_t at) const { return has(at, 1) ? m_bytes[at] : 0; }
+    uint16_t u16(uint64_t at) const { return static_cast<uint16_t>(u8(at) << 8 | u8(at + 1)); }
+    uint32_t u32(uint64_t at) const { return uint32_t{u16(at)} << 16 | u16(at + 2); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+// Hours, minutes and seconds in BCD, then the frame byte: the rate in bits 7-6 (01: 25,
+// 11: 29.97 frames a second), the frame number in BCD in bits 5-0.
+PlayingTime playingTimeAt(const FileBytes &file, uint64_t at)
+{
+    const uint8_t frameByte = file.u8(at + 3);
+    const unsigned rate = frameByte >> 6;
+    return PlayingTime{fromBcd(file.u8(at)), fromBcd(file.u8(at + 1)), fromBcd(file.u8(at + 2)),
+                       fromBcd(frameByte & 0x3f),
+                       static_cast<uint8_t>(rate == 1   ? 25
+                                            : rate == 3 ? 30
+                                                        : 0)};
+}
+
+// One program chain of the title set's table, with the stream controls the descriptions
+// number the streams by.
+struct ChainTables {
+    ProgramChain chain;
+    std::array<uint16_t, kMaxAudioStreams> audioControl{};
+    std::array<uint32_t, kMaxSubPicStreams> subPicControl{};
+};
+
+// The program chain at byte `at`. Nothing when the file does not hold it or a table it points
+// to whole; libdvdread leaves such a chain out too, and the title shows it without cells.
+std::optional<ChainTables> programChainAt(const FileBytes &file, uint64_t at)
+{
+    if (!file.has(at, PGC_SIZE))
+        return std::nullopt;
+    const unsigned programs = file.u8(at + offsetof(pgc_t, nr_of_programs));
+    const unsigned cells = file.u8(at + offsetof(pgc_t, nr_of_cells));
+    const uint64_t commands = file.u16(at + offsetof(pgc_t, command_tbl_offset));
+    const uint64_t programMap = file.u16(at + offsetof(pgc_t, program_map_offset));
+    const uint64_t cellPlayback = file.u16(at + offsetof(pgc_t, cell_playback_offset));
+    const uint64_t cellPosition = file.u16(at + offsetof(pgc_t, cell_position_offset));
+    if (commands != 0) {
+        const uint64_t table = at + commands;
+        const uint64_t count =
+            uint64_t{file.u16(table)} + file.u16(table + 2) + file.u16(table + 4);
+        if (!file.has(table, PGC_COMMAND_TBL_SIZE + count * COMMAND_DATA_SIZE))
+            return std::nullopt;
+    }
+    const bool hasMap = programMap != 0 && programs > 0;
+    const bool hasCells = cellPlayback != 0 && cells > 0;
+    if ((hasMap && !file.has(at + programMap, programs)) ||
+        (hasCells && !file.has(at + cellPlayback, cells * sizeof(cell_playback_t))) ||
+        (cellPosition != 0 && cells > 0 &&
+         !file.has(at + cellPosition, cells * sizeof(cell_position_t))))
+        return std::nullopt;
+
+    ChainTables tables;
+    tables.chain.time = playingTimeAt(file, at + offsetof(pgc_t, playback_time));
+    for (unsigned k = 0; hasMap && k < programs; ++k)
+        tables.chain.programMap.push_back(file.u8(at + programMap + k));
+    for (int i = 0; i < kMaxAudioStreams; ++i)
+        tables.audioControl[i] = file.u16(at + offsetof(pgc_t, audio_control) + 2 * i);
+    for (int i = 0; i < kMaxSubPicStreams; ++i)
+        tables.subPicControl[i] = file.u32(at + offsetof(pgc_t, subp_control) + 4 * i);
+    if (!hasCells)
+        return tables;
+    tables.chain.cells.reserve(cells);
+    for (unsigned c = 0; c < cells; ++c) {
+        const uint64_t cellAt = at + cellPlayback + c * sizeof(cell_playback_t);
+        Cell cell;
+        // Program k (from 1) starts at the 1-based cell map[k-1]; a cell belongs to the last
+        // program that starts at or before it.
+        for (unsigned k = 0; hasMap && k < programs; ++k) {
+            if (file.u8(at + programMap + k) <= c + 1)
+                cell.program = static_cast<uint8_t>(k + 1);
+        }
+        // The first byte: block mode in bits 7-6 (1: the block's first cell), block type in
+        // bits 5-4 (1: an angle block).
+        const uint8_t category = file.u8(cellAt);
+        cell.otherAngle = ((category >> 4) & 3) == 1 && (category >> 6) != 1;
+        cell.time = playingTimeAt(file, cellAt + offsetof(cell_playback_t, playback_time));
+        cell.firstSector = file.u32(cellAt + offsetof(cell_playback_t, first_sector));
+        cell.lastSector = file.u32(cellAt + offsetof(cell_playback_t, last_sector));
+        tables.chain.cells.push_back(cell);
+    }
+    return tables;
+}
+
+// The resolution is bits 5-3 of the video attributes' second byte, where authoring tools write
+// it (libdvdread reads it one bit too low).
+std::string videoDescription(const FileBytes &file)
+{
+    static const char *const kSizes[2][4] = {
+        {"720x480", "704x480", "352x480", "352x240"},
+        {"720x576", "704x576", "352x576", "352x288"},
+    };
+    const uint64_t at = offsetof(vtsi_mat_t, vts_video_attr);
+    const unsigned first = file.u8(at);
+    const unsigned resolution = (file.u8(at + 1) >> 3) & 7;
+    const bool pal = ((first >> 4) & 3) == 1;
+    std::string text = (first >> 6) == 0 ? "MPEG-1" : "MPEG-2";
+    text += ' ';
+    text += kSizes[pal ? 1 : 0][resolution <= 3 ? resolution : 0];
+    text += pal ? " PAL" : " NTSC";
+    text += ((first >> 2) & 3) == 3 ? " 16:9" : " 4:3";
+    return text;
+}
+
+std::string streamIdText(int id)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02x", id & 0xff);
+    return text;
+}
+
+const char *audioFormatName(int format)
+{
+    switch (format) {
+    case 0:
+        return "AC3";
+    case 2:
+        return "MPEG-1";
+    case 3:
+        return "MPEG-2";
+    case 4:
+        return "LPCM";
+    case 6:
+        return "DTS";
+    case 7:
+        return "SDDS";
+    default:
+        return "Unknown?";
+    }
+}
+
+// First stream id of each format in the private stream 1 / MPEG audio numbering.
+int audioIdBase(int format)
+{
+    switch (format) {
+    case 2:
+    case 3:
+        return 0xc0;
+    case 4:
+        return 0xa0;
+    case 6:
+        return 0x88;
+    case 7:
+        return 0x90;
+    default:
+        return 0x80;
+    }
+}
+
+uint64_t audioAttributes(int index)
+{
+    static_assert(sizeof(audio_attr_t) == 8);
+    return offsetof(vtsi_mat_t, vts_audio_attr) + sizeof(audio_attr_t) * index;
+}
+
+int audioFormat(const FileBytes &file, int index)
+{
+    return file.u8(audioAttributes(index)) >> 5;
+}
+
+// The stream's number within its format as the program chains give it (bit 15 present,
+// bits 10-8 the number). A stream no chain describes is assumed to be numbered in list
+// order among the streams of its format.
+int physicalAudioNumber(const FileBytes &file,
+                        const std::vector<std::optional<ChainTables>> &chains, int index)
+{
+    for (const std::optional<ChainTables> &chain : chains) {
+        if (!chain)
+            continue;
+        const uint16_t control = chain->audioControl[index];
+        if (control & 0x8000)
+            return (control >> 8) & 7;
+    }
+    const int base = audioIdBase(audioFormat(file, index));
+    int number = 0;
+    for (int i = 0; i < index; ++i) {
+        if (audioIdBase(audioFormat(file, i)) == base)
+            ++number;
+    }
+    return std::min(number, 7);
+}
+
+// Bit 31 present; 5-bit numbers at bits 24 (4:3), 16 (wide), 8 (letterbox), 0 (pan-scan).
+int physicalSubPicNumber(const std::vector<std::optional<ChainTables>> &chains, int index,
+                         bool wide)
+{
+    for (const std::optional<ChainTables> &chain : chains) {
+        if (!chain)
+            continue;
+        const uint32_t control = chain->subPicControl[index];
+        if (control & 0x80000000u)
+            return static_cast<int>((control >> (wide ? 16 : 24)) & 0x1f);
+    }
+    return index;
+}
+
+std::string audioDescription(const FileBytes &file,
+                             const std::vector<std::optional<ChainTables>> &chains, int index)
+{
+    const uint64_t at = audioAttributes(index);
+    const int format = audioFormat(file, index);
+    const int id = audioIdBase(format) + physicalAudioNumber(file, chains, index);
+    return languageName(file.u16(at + 2)) + ' ' + audioFormatName(format) + ' ' +
+           std::to_string((file.u8(at + 1) & 7) + 1) + "ch (" + streamIdText(id) + ')';
+}
+
+std::string subPicDescription(const FileBytes &file,
+                              const std::vector<std::optional<ChainTables>> &chains, int index)
+{
+    static_assert(sizeof(subp_attr_t) == 6);
+    const bool wide = ((file.u8(offsetof(vtsi_mat_t, vts_video_attr)) >> 2) & 3) == 3;
+    const int id = 0x20 + physicalSubPicNumber(chains, index, wide);
+    const uint64_t at = offsetof(vtsi_mat_t, vts_subp_attr) + sizeof(subp_attr_t) * index;
+    return languageName(file.u16(at + 2)) + " (" + streamIdText(id) + ')';
+}
+
+// Whether the table a header field points to is held whole: a non-zero sector, and the
+// length its "last byte" field gives, no shorter than its own header.
+bool holdsTable(const FileBytes &file, uint64_t pointer, uint64_t lastByteAt, uint64_t headerSize)
+{
+    const uint64_t at = uint64_t{file.u32(pointer)} * kSectorSize;
+    if (at == 0 || !file.has(at, headerSize))
+        return false;
+    const uint64_t length = uint64_t{file.u32(at + lastByteAt)} + 1;
+    return length >= headerSize && file.has(at, length);
+}
+
+// The VOBU address map: its last-byte field, then one 32-bit sector per VOBU.
+std::vector<uint32_t> vobuStartsOf(const FileBytes &file)
+{
+    const uint64_t table = uint64_t{file.u32(offsetof(vtsi_mat_t, vts_vobu_admap))} * kSectorSize;
+    const uint64_t length = uint64_t{file.u32(table + offsetof(vobu_admap_t, last_byte))} + 1;
+    std::vector<uint32_t> starts;
+    if (length < VOBU_ADMAP_SIZE || !file.has(table, length))
+        return starts;
+    const uint64_t count = (length - VOBU_ADMAP_SIZE) / sizeof(uint32_t);
+    starts.reserve(count);
+    for (uint64_t i = 0; i < count; ++i)
+        starts.push_back(file.u32(table + VOBU_ADMAP_SIZE + i * sizeof(uint32_t)));
+    // A damaged map is worth nothing: its users then find the VOBUs themselves.
+    if (!std::is_sorted(starts.begin(), starts.end()))
+        starts.clear();
+    return starts;
+}
+
+// A file is taken as libdvdread takes it: it says it is a title set's, and holds its header
+// and the four tables every title set has.
+std::optional<TitleSet> titleSetOf(const FileBytes &file)
+{
+    if (!file.has(0, sizeof(vtsi_mat_t)) || !file.holds(0, "DVDVIDEO-VTS") ||
+        !holdsTable(file, offsetof(vtsi_mat_t, vts_ptt_srpt), offsetof(vts_ptt_srpt_t, last_byte),
+                    VTS_PTT_SRPT_SIZE) ||
+        !holdsTable(file, offsetof(vtsi_mat_t, vts_c_adt), offsetof(c_adt_t, last_byte),
+                    C_ADT_SIZE) ||
+        !holdsTable(file, offsetof(vtsi_mat_t, vts_vobu_admap), offsetof(vobu_admap_t, last_byte),
+                    VOBU_ADMAP_SIZE))
+        return std::nullopt;
+    const uint64_t table = uint64_t{file.u32(offsetof(vtsi_mat_t, vts_pgcit))} * kSectorSize;
+    const unsigned count = file.u16(table + offsetof(pgcit_t, nr_of_pgci_srp));
+    if (table == 0 || !file.has(table, PGCIT_SIZE + uint64_t{count} * PGCI_SRP_SIZE))
+        return std::nullopt;
+
+    std::vector<std::optional<ChainTables>> chains;
+    chains.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        const uint64_t pointer = table + PGCIT_SIZE + i * PGCI_SRP_SIZE;
+        chains.push_back(
+            programChainAt(file, table + file.u32(pointer + offsetof(pgci_srp_t, pgc_start_byte))));
+    }
+
+    TitleSet result;
+    for (const std::optional<ChainTables> &chain : chains)
+        result.chains.push_back(chain ? chain->chain : ProgramChain{});
+    result.vobuStarts = vobuStartsOf(file);
+    result.videoDesc = videoDescription(file);
+    const int audioCount =
+        std::min<int>(file.u8(offsetof(vtsi_mat_t, nr_of_vts_audio_streams)), kMaxAudioStreams);
+    for (int i = 0; i < audioCount; ++i)
+        result.audioDescs.push_back(audioDescription(file, chains, i));
+    const int subPicCount =
+        std::min<int>(file.u8(offsetof(vtsi_mat_t, nr_of_vts_subp_streams)), kMaxSubPicStreams);
+    for (int i = 0; i < subPicCount; ++i)
+        result.subPicDescs.push_back(subPicDescription(file, chains, i));
+    return result;
+}
+
+struct DvdCloser {
+    void operator()(dvd_reader_t *dvd) const { DVDClose(dvd); }
+};
+
+// The whole sectors of an information file or its backup, read as libdvdread reads them (a
+// part-filled last sector is not); nothing when it cannot be read, or is larger than any
+// title set's.
+std::optional<FileBytes> informationFile(dvd_reader_t *dvd, int titleSet, dvd_read_domain_t domain)
+{
+    constexpr ssize_t kMaxSectors = 8192;
+    dvd_file_t *file = DVDOpenFile(dvd, titleSet, domain);
+    if (!file)
+        return std::nullopt;
+    std::optional<FileBytes> bytes;
+    const ssize_t sectors = DVDFileSize(file);
+    if (sectors > 0 && sectors <= kMaxSectors) {
+        std::vector<uint8_t> data(static_cast<std::size_t>(sectors) * kSectorSize);
+        if (DVDReadBytes(file, data.data(), data.size()) == static_cast<ssize_t>(data.size()))
+            bytes.emplace(std::move(data));
+    }
+    DVDCloseFile(file);
+    return bytes;
+}
+
+} // namespace
+
+std::optional<TitleSet> parseTitleSet(const uint8_t *data, std::size_t size)
+{
+    if (!data)
+        return std::nullopt;
+    return titleSetOf(FileBytes(std::vector<uint8_t>(data, data + size)));
+}
+
+std::optional<TitleSet> readTitleSet(const std::string &root, int titleSet, DiscLog *log)
+{
+    if (titleSet < 1 || titleSet > 99)
+        return std::nullopt;
+    std::unique_ptr<dvd_reader_t, DvdCloser> dvd(openDisc(root, log));
+    if (!dvd)
+        return std::nullopt;
+    for (const dvd_read_domain_t domain : {DVD_READ_INFO_FILE, DVD_READ_INFO_BACKUP_FILE}) {
+        if (const std::optional<FileBytes> bytes = informationFile(dvd.get(), titleSet, domain)) {
+            if (std::optional<TitleSet> tables = titleSetOf(*bytes)) {
+                tables->vobSectors = 0;
+                if (dvd_file_t *vobs = DVDOpenFile(dvd.get(), titleSet, DVD_READ_TITLE_VOBS)) {
+                    tables->vobSectors = std::max<ssize_t>(0, DVDFileSize(vobs));
+                    DVDCloseFile(vobs);
+                }
+                return tables;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::string chainFault(const TitleSet &titleSet, std::size_t chain)
+{
+    if (chain >= titleSet.chains.size())
+        return "the title set has no such title";
+    const ProgramChain &pgc = titleSet.chains[chain];
+    if (pgc.cells.empty())
+        return "its table names no cells";
+    for (size_t c = 0; c < pgc.cells.size(); ++c) {
+        const Cell &cell = pgc.cells[c];
+        if (cell.lastSector < cell.firstSector ||
+            (titleSet.vobSectors >= 0 && cell.lastSector >= titleSet.vobSectors))
+            return "its cells lie past the end of the title set's video";
+        for (size_t earlier = 0; earlier < c; ++earlier) {
+            if (pgc.cells[earlier].firstSector == cell.firstSector &&
+                pgc.cells[earlier].lastSector == cell.lastSector)
+                return "it plays the same cell twice";
+        }
+    }
+    for (size_t k = 0; k < pgc.programMap.size(); ++k) {
+        const unsigned first = pgc.programMap[k];
+        if (first < 1 || first > pgc.cells.size() || (k == 0 && first != 1) ||
+            (k > 0 && first <= pgc.programMap[k - 1]))
+            return "its chapter table does not fit its cells";
+    }
+    return {};
+}
+
+int titleSetCount(const std::string &root, DiscLog *log)
+{
+    std::unique_ptr<dvd_reader_t, DvdCloser> dvd(openDisc(root, log));
+    if (!dvd)
+        return -1;
+    // Read from the header here: libdvdread's ifoOpen reads every table of the menu
+    // information, and frees one twice when it cannot read it (libdvdread 6.1).
+    for (const dvd_read_domain_t domain : {DVD_READ_INFO_FILE, DVD_READ_INFO_BACKUP_FILE}) {
+        const std::optional<FileBytes> bytes = informationFile(dvd.get(), 0, domain);
+        if (bytes && bytes->has(0, sizeof(vmgi_mat_t)) && bytes->holds(0, "DVDVIDEO-VMG"))
+            return bytes->u16(offsetof(vmgi_mat_t, vmg_nr_of_title_sets));
+    }
+    return -1;
+}
+
+} // namespace dvd
