@@ -1,6 +1,7 @@
 // The listing on a disc laid out as series and feature discs are (tests/fixtures/
 // make_series_dvd.sh): title set 1 holds three episodes as three program chains and a title
-// that begins with a short intro cell; title set 2 one feature whose chapters have two cells.
+// that begins with a short intro cell, with a short logo between the first two episodes; title
+// set 2 one feature whose chapters have two cells.
 // Every row is checked against what libdvdread itself reads from the same disc.
 #include "dvd/dvdtables.h"
 #include "dvd/playpath.h"
@@ -90,12 +91,20 @@ std::vector<Expected> expectedRows(const std::string &root, int titleSet, bool c
         const cell_playback_t *cells = pgc->cell_playback;
         const int n = pgc->nr_of_cells;
         long long begin = cells[0].first_sector;
+        int beginCell = 0;
         for (int c = 0; c + 1 < n; ++c) {
             if (secondsOf(cells[c].playback_time) >= 2 && programOf[c + 1] == 1) {
                 begin = cells[c].first_sector + 300;
+                beginCell = c;
                 break;
             }
         }
+        // Chains without time, or shorter than 1000 sectors, are no titles (the logo).
+        long long sectors = cells[beginCell].last_sector - begin + 1;
+        for (int c = beginCell + 1; c < n; ++c)
+            sectors += cells[c].last_sector - cells[c].first_sector + 1;
+        if (whole == 0 || sectors < 1000)
+            continue;
         const QString title =
             QStringLiteral("Title_%1").arg(++titleNumber, 2, 10, QLatin1Char('0'));
         rows.push_back({true, title, begin, cells[n - 1].last_sector,
