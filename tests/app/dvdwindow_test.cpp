@@ -95,6 +95,50 @@ TEST(DvdWindow, FolderToRowsViewsAndAConvertedTitle)
     w.close();
 }
 
+// A disc with a chain too short to be a title (a logo between two episodes): each title and
+// chapter keeps its own tick through view switches.
+TEST(DvdWindow, TicksStayWithTheirRowsAcrossViewSwitches)
+{
+    QTemporaryDir config;
+    BoxWatcher boxes;
+    ConverterApp app(QStringLiteral("marlo-dvd-converter"), testenv::programDir(), config.path());
+    MainWindow &w = app.mainWindow();
+    w.show();
+    QApplication::processEvents();
+    dropOnWindow(w, {testenv::fixtureDir() + QStringLiteral("/series_dvd")});
+    JobList &jobs = app.jobs();
+    ASSERT_EQ(jobs.rowCount(), 5) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    const auto ticks = [&] {
+        QStringList out;
+        for (int row = 0; row < jobs.rowCount(); ++row)
+            out << jobs.caption(row).trimmed() + (jobs.isChecked(row) ? "+" : "-");
+        return out.join(QLatin1Char(' '));
+    };
+    const auto click = [&](int row) {
+        QTest::mouseClick(
+            w.jobListView()->viewport(), Qt::LeftButton, {},
+            w.jobListView()->visualRect(w.jobListView()->model()->index(row, 1)).center());
+    };
+    jobs.setChecked(2, false);
+    click(0);
+    const QString titles = ticks();
+    EXPECT_EQ(titles, QStringLiteral("Title_01+ Title_02+ Title_03- Title_04+ Title_05+"));
+    skin::ImageButton *chapters = w.button(QStringLiteral("bt_chapte"));
+    QTest::mouseClick(chapters, Qt::LeftButton);
+    ASSERT_EQ(jobs.rowCount(), 16);
+    jobs.setChecked(5, false); // Title_02's second chapter
+    click(0);
+    const QString withChapters = ticks();
+    EXPECT_TRUE(
+        withChapters.contains(QStringLiteral("Title_02+ Chapter_01+ Chapter_02- Title_03+")))
+        << withChapters.toStdString();
+    QTest::mouseClick(chapters, Qt::LeftButton);
+    EXPECT_EQ(ticks(), titles);
+    QTest::mouseClick(chapters, Qt::LeftButton);
+    EXPECT_EQ(ticks(), withChapters);
+    w.close();
+}
+
 // What the desktop's "Open With" passes: paths (relative ones too) or file URLs. The file
 // edition adds the files as Add Files does; the DVD edition takes a disc folder or image
 // as Add DVD does.

@@ -1,4 +1,8 @@
 #include "dvdfixture.h"
+#include "support/discpatch.h"
+#include "support/testenv.h"
+
+#include <QTemporaryDir>
 
 #include "dvd/sectorstream.h"
 #include "preview/sectorclock.h"
@@ -251,4 +255,38 @@ TEST(SectorFeed, RangeIsCutAtTheTitleSetsEnd)
     EXPECT_EQ(feed.size(), 10 * 2048);
     EXPECT_FALSE(feed.open(path(dvdfixture::root()), 2, count, count + 10));
     EXPECT_FALSE(feed.open(path(dvdfixture::root()), 7, 0, 10));
+}
+
+// A title whose cells are played out of sector order: the player reads them as it plays them,
+// the second cell on the disc first.
+TEST(SectorFeed, ServesATitlesCellsInPlayingOrder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(discpatch::copyWithCellsSwapped(
+        path(testenv::fixtureDir() + QStringLiteral("/series_dvd")), path(dir.path()), 1, 0));
+    const auto cells = dvdfixture::cells(dir.path(), 1);
+    ASSERT_GE(cells.size(), 2u);
+    ASSERT_GT(cells[0].first, cells[1].last) << "the chain's first cell lies after its second";
+    SectorFeed feed;
+    std::string error;
+    ASSERT_TRUE(feed.open(path(dir.path()), 1, cells[0].first, cells[1].last, &error)) << error;
+    const long long sectors =
+        (cells[0].last - cells[0].first + 1) + (cells[1].last - cells[1].first + 1);
+    ASSERT_EQ(feed.size(), sectors * 2048);
+
+    dvd::SectorStream stream;
+    ASSERT_TRUE(stream.open(path(dir.path()), 1));
+    std::vector<unsigned char> expected(size_t(sectors) * 2048);
+    const long long firstPart = cells[0].last - cells[0].first + 1;
+    ASSERT_EQ(stream.read(cells[0].first, size_t(firstPart), expected.data()), firstPart);
+    ASSERT_EQ(stream.read(cells[1].first, size_t(sectors - firstPart),
+                          expected.data() + firstPart * 2048),
+              sectors - firstPart);
+    std::vector<unsigned char> got(expected.size());
+    for (size_t at = 0; at < got.size();) {
+        const int64_t n = feed.read(reinterpret_cast<char *>(got.data() + at), 100000);
+        ASSERT_GT(n, 0);
+        at += size_t(n);
+    }
+    EXPECT_TRUE(got == expected);
 }

@@ -9,6 +9,7 @@
 #include "dvd/dvdtables.h"
 #include "dvd/titlelisting.h"
 
+#include "support/discpatch.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -43,8 +44,12 @@ std::vector<Listed> listedRows(const QString &root, bool chapters)
     tables.titleView = !chapters;
     Texts texts;
     const std::unique_ptr<IfoSource> reader = makeIfoReader();
-    TitleListing listing({.jobs = jobs, .tables = tables, .texts = texts, .reader = *reader,
-                          .setEstimateRow = {}, .outputSize = {}});
+    TitleListing listing({.jobs = jobs,
+                          .tables = tables,
+                          .texts = texts,
+                          .reader = *reader,
+                          .setEstimateRow = {},
+                          .outputSize = {}});
     for (int titleSet : {1, 2}) {
         tables.ifoFiles.push_back({});
         listing.readIfo(root + QStringLiteral("/VIDEO_TS/VTS_0%1_0.IFO").arg(titleSet));
@@ -61,9 +66,9 @@ std::vector<Listed> listedRows(const QString &root, bool chapters)
 
 double convertedSeconds(const std::string &input, const std::string &output, double *tone)
 {
-    const auto run = runTool("register.dat", {"-y", "-i", input, "-b", "400000", "-ab", "96000",
-                                              "-ac", "2", "-s", "176x144", "-ar", "44100", "-sn",
-                                              output});
+    const auto run =
+        runTool("register.dat", {"-y", "-i", input, "-b", "400000", "-ab", "96000", "-ac", "2",
+                                 "-s", "176x144", "-ar", "44100", "-sn", output});
     EXPECT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const auto media = inspectMedia(output);
@@ -119,4 +124,26 @@ TEST(RegisterSeriesDisc, EveryTitleAndChapterConvertsItsOwnPictureAndSound)
         if (chapters)
             EXPECT_NEAR(chapterSum, 18, 1.5) << "the feature's chapters make the feature";
     }
+}
+
+// A title whose cells are played out of sector order (its second half lies first on the
+// disc): its row ends in a sector before its first, and the whole title still converts.
+TEST(RegisterSeriesDisc, ATitlePlayedOutOfSectorOrderConvertsWhole)
+{
+    TempDir dir;
+    ASSERT_TRUE(discpatch::copyWithCellsSwapped(
+        QFile::encodeName(testenv::fixtureDir() + QStringLiteral("/series_dvd")).toStdString(),
+        dir.path(), 1, 0));
+    const std::vector<Listed> rows = listedRows(QString::fromStdString(dir.path()), false);
+    ASSERT_FALSE(rows.empty());
+    const Listed &first = rows.front();
+    EXPECT_EQ(first.caption, QStringLiteral("Title_01"));
+    // vts://01*B*E*... with E < B: the chain decides.
+    const auto input = first.input.substr(9);
+    const long long begin = std::stoll(input);
+    const long long end = std::stoll(input.substr(input.find('*') + 1));
+    EXPECT_GT(begin, end) << first.input;
+    double tone = 0;
+    EXPECT_NEAR(convertedSeconds(first.input, dir.file("swapped.mp4"), &tone), 10, 1.0);
+    EXPECT_NEAR(tone, 440, 440 * 0.05);
 }
