@@ -555,7 +555,7 @@ void ConverterApp::connectCommands()
     onAction(QStringLiteral("Exit1"), [&w] { w.close(); });
     onAction(QStringLiteral("Properties1"), [this] { m_properties->Properties1Click(); });
     onAction(QStringLiteral("About1"), [this] { showAbout(); });
-    onAction(QStringLiteral("Help1"), [this] { openHelp(); });
+    onAction(QStringLiteral("Help1"), [this] { openHelp(true); });
     onAction(QStringLiteral("SelectAll1"), [this] { checkAll(true); });
     onAction(QStringLiteral("UnselectAll1"), [this] { checkAll(false); });
     // The DVD menu's variants also remember the marks for the current view.
@@ -746,11 +746,12 @@ void ConverterApp::showAbout()
     m_about->exec();
 }
 
-void ConverterApp::openHelp()
+void ConverterApp::openHelp(bool followLink)
 {
     const QString file = m_programFolder + QStringLiteral("/help/index.html");
     m_shell.openDocument(
-        m_layout->LayoutText(QStringLiteral("help"), QStringLiteral("link"), file));
+        followLink ? m_layout->LayoutText(QStringLiteral("help"), QStringLiteral("link"), file)
+                   : file);
 }
 
 void ConverterApp::checkAll(bool checked, bool storeForView)
@@ -841,7 +842,7 @@ void ConverterApp::buildShortcuts()
                 item->trigger();
         };
     };
-    a.help = [this] { openHelp(); };
+    a.help = [this] { openHelp(false); };
     a.openPicker = [this] { m_profilePicker->openPicker(); };
     a.quitNow = [this] { quitNow(); };
     a.togglePreview = [this] { m_playback->togglePreview(); };

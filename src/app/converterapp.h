@@ -105,7 +105,9 @@ private:
     void applyEdition();
     void connectSkin();
     void showAbout();
-    void openHelp();
+    // The Help menu opens the layout file's help link (a web address may stand there); the
+    // help keys open the installed help document itself.
+    void openHelp(bool followLink);
     void checkAll(bool checked, bool storeForView = false);
     void runBackground();
     void quitNow();

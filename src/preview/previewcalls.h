@@ -24,6 +24,7 @@ public:
     virtual void Stop() = 0;
     // The sector being played; negative once nothing plays.
     virtual void GetBeginLBA(int32_t *sector) = 0;
-    virtual void CatchPicture(const QString &bmpPath) = 0;
+    // Saves the picture on screen as a BMP file; false when nothing was saved.
+    virtual bool CatchPicture(const QString &bmpPath) = 0;
     virtual void DestroyPreviewWindow() = 0;
 };

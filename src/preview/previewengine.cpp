@@ -620,9 +620,9 @@ void PreviewEngine::GetBeginLBA(int32_t *lba)
     *lba = static_cast<int32_t>(sector);
 }
 
-void PreviewEngine::CatchPicture(const QString &bmpPath)
+bool PreviewEngine::CatchPicture(const QString &bmpPath)
 {
-    catchPicture(bmpPath);
+    return catchPicture(bmpPath);
 }
 
 bool PreviewEngine::catchPicture(const QString &bmpPath)

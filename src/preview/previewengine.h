@@ -85,7 +85,7 @@ public:
 
     // Saves the picture on screen, at the video's display size (1024x576 for 16:9 PAL), as a
     // BMP at the path. Never replaces an existing file; writes nothing when nothing plays.
-    void CatchPicture(const QString &bmpPath) override;
+    bool CatchPicture(const QString &bmpPath) override;
     // The same, telling whether it wrote the file.
     bool catchPicture(const QString &bmpPath);
 

@@ -2,6 +2,7 @@
 
 #include "core/commandline.h"
 #include "core/commandstates.h"
+#include "core/conversionqueue.h"
 #include "core/encoderrun.h"
 #include "core/joblist.h"
 #include "core/messageboxes.h"
@@ -348,9 +349,20 @@ void PreviewPlayback::saveSnapshot(const QString &outputFolderText)
                                  QStringLiteral("Play a row to save a still picture of it.")));
         return;
     }
-    QString folder = outputFolderText;
-    if (!QFileInfo(folder).isDir())
-        QDir().mkdir(folder);
+    // The folder as a conversion takes it ("~", relative to the home folder), made whole.
+    QString folder =
+        outputFolderText.trimmed().isEmpty()
+            ? QString()
+            : ConversionQueue::absoluteOutputFolder(outputFolderText, QDir::homePath());
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        m_c.skin.SetStatusText(m_c.texts
+                                   .LookUpText(QStringLiteral("Hint"),
+                                               QStringLiteral("StillNoFolder"),
+                                               QStringLiteral("The still picture was not saved: "
+                                                              "the folder \"%1\" cannot be made."))
+                                   .arg(outputFolderText));
+        return;
+    }
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     const auto &infos = m_c.jobs.convertInfos();
@@ -359,5 +371,14 @@ void PreviewPlayback::saveSnapshot(const QString &outputFolderText)
         [](const QString &p) { return QFileInfo::exists(p) || QFileInfo(p).isSymLink(); },
         size_t(m_c.previewRow) < infos.size() ? infos[size_t(m_c.previewRow)].titleCaption
                                               : QString());
-    m_c.engine.CatchPicture(path);
+    const bool saved = m_c.engine.CatchPicture(path);
+    m_c.skin.SetStatusText(
+        saved ? m_c.texts
+                    .LookUpText(QStringLiteral("Hint"), QStringLiteral("StillSaved"),
+                                QStringLiteral("Still picture saved: %1"))
+                    .arg(path)
+              : m_c.texts
+                    .LookUpText(QStringLiteral("Hint"), QStringLiteral("StillNotSaved"),
+                                QStringLiteral("The still picture could not be saved as %1."))
+                    .arg(path));
 }

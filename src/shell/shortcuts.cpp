@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+#include <initializer_list>
+
 namespace
 {
 
@@ -25,8 +27,26 @@ bool Shortcuts::held(int key) const
     return m_down.value(key, false) || m_pressedSince.value(key, false);
 }
 
+void Shortcuts::forgetHeldKeys()
+{
+    m_down.clear();
+    m_pressedSince.clear();
+}
+
 void Shortcuts::track(const KeyEvent &e)
 {
+    if (e.modifiers) {
+        // The event's own modifier key is tracked below: whether a press reports itself
+        // differs between platforms.
+        const auto reconcile = [&](int modifierKey, int flag, std::initializer_list<int> keys) {
+            if (e.key != modifierKey && !(*e.modifiers & flag))
+                for (int k : keys)
+                    m_down.insert(k, false);
+        };
+        reconcile(Qt::Key_Control, Qt::ControlModifier, {kLeftControl, kRightControl});
+        reconcile(Qt::Key_Alt, Qt::AltModifier, {Qt::Key_Alt});
+        reconcile(Qt::Key_Shift, Qt::ShiftModifier, {Qt::Key_Shift});
+    }
     int key = e.key;
     if (key == Qt::Key_Control)
         key = e.leftControl ? kLeftControl : kRightControl;

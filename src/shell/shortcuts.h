@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 #include <functional>
 
 // The window's keyboard shortcuts, read from every key event the program sees
@@ -18,6 +20,10 @@ public:
         int key = 0; // Qt::Key
         bool leftControl = true;
         bool autoRepeat = false;
+        // Qt::KeyboardModifiers as the event reports them. A Control, Alt or Shift the event
+        // does not report is up, whatever became of its release (Alt+Tab sends it to another
+        // program). Absent: the held keys are taken from the key events alone.
+        std::optional<int> modifiers = {};
     };
 
     struct Actions {
@@ -38,6 +44,9 @@ public:
 
     // Key state follows every event, also those the table ignores.
     void handle(const KeyEvent &event);
+    // The window lost the keyboard (it was hidden, or another window became active): keys
+    // held now are released elsewhere, if at all.
+    void forgetHeldKeys();
 
     // Down now, or pressed since the last event was handled.
     bool held(int key) const;

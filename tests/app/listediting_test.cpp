@@ -35,22 +35,24 @@ struct Program {
         (void)QTest::qWaitForWindowActive(&w, 2000);
     }
     // A key as the platform hands it to the window.
-    void key(QEvent::Type type, int key, const QString &text = {}, quint32 native = 0)
+    void key(QEvent::Type type, int key, const QString &text = {}, quint32 native = 0,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QKeyEvent e(type, key, Qt::NoModifier, 0, native, 0, text);
+        QKeyEvent e(type, key, modifiers, 0, native, 0, text);
         QApplication::sendEvent(w.windowHandle(), &e);
         QApplication::processEvents();
     }
-    void tap(int k, const QString &text = {})
+    void tap(int k, const QString &text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        key(QEvent::KeyPress, k, text);
-        key(QEvent::KeyRelease, k, text);
+        key(QEvent::KeyPress, k, text, 0, modifiers);
+        key(QEvent::KeyRelease, k, text, 0, modifiers);
     }
+    // The events of a chord report Control as X11 reports it: down while it is held.
     void ctrl(int k, quint32 side)
     {
         key(QEvent::KeyPress, Qt::Key_Control, {}, side);
-        tap(k);
-        key(QEvent::KeyRelease, Qt::Key_Control, {}, side);
+        tap(k, {}, Qt::ControlModifier);
+        key(QEvent::KeyRelease, Qt::Key_Control, {}, side, Qt::ControlModifier);
     }
     void addClips(const QStringList &names)
     {
@@ -121,8 +123,8 @@ TEST(Keys, LettersTypedIntoTheRenameBoxStayThere)
     EXPECT_TRUE(box->hasFocus());
     // x, r and a blank are typed, not obeyed; Enter gives the row its new name.
     box->clear();
-    for (const auto &[k, t] : {std::pair{Qt::Key_X, "x"}, {Qt::Key_R, "r"}, {Qt::Key_Space, " "},
-                               {Qt::Key_A, "a"}})
+    for (const auto &[k, t] :
+         {std::pair{Qt::Key_X, "x"}, {Qt::Key_R, "r"}, {Qt::Key_Space, " "}, {Qt::Key_A, "a"}})
         p.tap(k, QString::fromLatin1(t));
     EXPECT_FALSE(p.app.quitting());
     EXPECT_EQ(p.app.jobs().rowCount(), 2);
@@ -138,7 +140,66 @@ TEST(Keys, LettersTypedIntoTheRenameBoxStayThere)
     QApplication::processEvents();
     EXPECT_TRUE(box->isHidden());
     EXPECT_EQ(p.app.jobs().caption(1), QStringLiteral("xr a"));
+
+    // The focus on one row, another selected (a click on a check box, a row the program
+    // selected): Rename edits the selected row.
+    const QString first = p.app.jobs().caption(0);
+    list->selectionModel()->setCurrentIndex(list->model()->index(1, 0),
+                                            QItemSelectionModel::NoUpdate);
+    p.app.jobs().selectOnly(0);
+    p.w.action(QStringLiteral("Rename1"))->trigger();
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), first);
+    box->setText(QStringLiteral("renamed"));
+    p.tap(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(p.app.jobs().caption(0), QStringLiteral("renamed"));
+    EXPECT_EQ(p.app.jobs().caption(1), QStringLiteral("xr a"));
     p.w.close();
+}
+
+// F1 and Ctrl+H open the installed help document; the Help menu follows the layout file's
+// link, which may name a web address.
+TEST(Keys, HelpKeysOpenTheHelpDocumentTheMenuTheLink)
+{
+    ProgramCopy copy;
+    QFile layout(testenv::programDir() + QStringLiteral("/Skin.ini"));
+    ASSERT_TRUE(layout.open(QIODevice::ReadOnly));
+    copy.writeLayout(
+        layout.readAll().replace("[help]\n", "[help]\nlink=https://example.org/guide\n"));
+    QTemporaryDir bin, config;
+    const QString log = bin.filePath(QStringLiteral("opened"));
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\necho \"$1\" >> '" + log.toUtf8() + "'\n");
+    opener.close();
+    opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    const auto opened = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                   : QStringList();
+    };
+    {
+        ConverterApp app(QStringLiteral("marlo-video-converter"), copy.path(), config.path());
+        MainWindow &w = app.mainWindow();
+        w.show();
+        w.activateWindow();
+        QApplication::processEvents();
+        (void)QTest::qWaitForWindowActive(&w, 2000);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(w.windowHandle(), &press);
+        QApplication::sendEvent(w.windowHandle(), &release);
+        EXPECT_TRUE(waitFor([&] { return opened().size() == 1; }, 10000));
+        w.action(QStringLiteral("Help1"))->trigger();
+        EXPECT_TRUE(waitFor([&] { return opened().size() == 2; }, 10000));
+        w.close();
+    }
+    qputenv("PATH", path);
+    EXPECT_EQ(opened(), (QStringList{copy.path() + QStringLiteral("/help/index.html"),
+                                     QStringLiteral("https://example.org/guide")}));
 }
 
 TEST(Keys, XEndsTheProgramAtOnceWithoutWritingSettings)
@@ -167,7 +228,8 @@ QStringList children()
             continue;
         const QString text = QString::fromLocal8Bit(stat.readAll());
         // "pid (name) state ppid ...": the name may hold blanks, so read after ')'.
-        const QStringList rest = text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        const QStringList rest =
+            text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
         if (rest.size() > 1 && rest.at(1) == self)
             found << text.left(text.indexOf(QLatin1Char(')')) + 1);
     }
@@ -211,8 +273,8 @@ TEST(Tray, LeftClickRestoresOtherClicksDoNothing)
     // A second request while hidden changes nothing.
     p.w.action(QStringLiteral("RunBackground1"))->trigger();
     EXPECT_FALSE(p.w.isVisible());
-    for (auto reason : {QSystemTrayIcon::Context, QSystemTrayIcon::DoubleClick,
-                        QSystemTrayIcon::MiddleClick})
+    for (auto reason :
+         {QSystemTrayIcon::Context, QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick})
         emit bg.trayIcon()->activated(reason);
     EXPECT_FALSE(p.w.isVisible());
     EXPECT_TRUE(bg.trayIcon()->isVisible());
@@ -221,6 +283,25 @@ TEST(Tray, LeftClickRestoresOtherClicksDoNothing)
     EXPECT_FALSE(bg.trayIcon()->isVisible());
     // The first showing's steps do not run again.
     EXPECT_TRUE(p.app.startupDone());
+    p.w.close();
+}
+
+// Ctrl+G hides the window before Ctrl comes up, so its release goes elsewhere: once the
+// window is back, keys are keys again and do not hide it.
+TEST(Tray, ACtrlReleasedWhileHiddenDoesNotStick)
+{
+    Program p;
+    BackgroundMode &bg = p.app.background();
+    bg.trayAvailable = [] { return true; };
+    p.key(QEvent::KeyPress, Qt::Key_Control, {}, kControlL);
+    p.tap(Qt::Key_G, {}, Qt::ControlModifier);
+    ASSERT_FALSE(p.w.isVisible());
+    emit bg.trayIcon()->activated(QSystemTrayIcon::Trigger);
+    ASSERT_TRUE(p.w.isVisible());
+    for (int k : {Qt::Key_G, Qt::Key_B})
+        p.tap(k, QString(QChar(k).toLower()));
+    EXPECT_TRUE(p.w.isVisible());
+    EXPECT_FALSE(bg.trayIcon() && bg.trayIcon()->isVisible());
     p.w.close();
 }
 
@@ -261,7 +342,8 @@ TEST(ListEditing, DroppedClipsAndFoldersAreProbedRows)
         EXPECT_FALSE(p.app.jobs().cell(row, JobList::TimeColumn).isEmpty()) << "probed " << row;
     // A folder on the list gives what Add Folder takes from it.
     QTemporaryDir folder;
-    ASSERT_TRUE(QFile::copy(clips + QStringLiteral("clip.avi"), folder.filePath(QStringLiteral("a b.avi"))));
+    ASSERT_TRUE(QFile::copy(clips + QStringLiteral("clip.avi"),
+                            folder.filePath(QStringLiteral("a b.avi"))));
     QFile(folder.filePath(QStringLiteral("notes.txt"))).open(QIODevice::WriteOnly);
     ASSERT_TRUE(dropOn(p.w.jobListView()->viewport(), {QUrl::fromLocalFile(folder.path())}));
     ASSERT_EQ(p.app.jobs().rowCount(), 3);

@@ -58,7 +58,12 @@ public:
         m_stopped.notify_all();
     }
     void GetBeginLBA(int32_t *s) override { *s = sector; }
-    void CatchPicture(const QString &path) override { record(QStringLiteral("picture ") + path); }
+    bool CatchPicture(const QString &path) override
+    {
+        record(QStringLiteral("picture ") + path);
+        return picturesSaved;
+    }
+    bool picturesSaved = true;
     void DestroyPreviewWindow() override { record(QStringLiteral("destroy")); }
 
     QStringList recorded()
@@ -381,6 +386,50 @@ TEST(Snapshots, SavedIntoTheOutputFolderOnlyWhilePlaying)
     EXPECT_TRUE(r.engine.recorded().contains(QStringLiteral("picture ") + folder +
                                              QStringLiteral("/Title_01.bmp")));
     r.playback.stopPreview();
+}
+
+// The folder as a conversion resolves it, made whole; a still that cannot be saved says so.
+TEST(Snapshots, TheOutputFolderIsResolvedAndMadeWhole)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    struct Case {
+        QString text, folder; // folder: where the still goes, under the home folder
+    };
+    const Case cases[] = {
+        {QStringLiteral("~"), QString()},
+        {QStringLiteral("~/Stills/2026/"), QStringLiteral("/Stills/2026")},
+        {QStringLiteral("relative/deeper"), QStringLiteral("/relative/deeper")},
+    };
+    for (const Case &c : cases) {
+        Rig r;
+        r.addDvdRow(QStringLiteral("Title_01"), 100);
+        r.playing(0);
+        r.playback.saveSnapshot(c.text);
+        EXPECT_TRUE(QFileInfo(home.path() + c.folder).isDir()) << c.text.toStdString();
+        EXPECT_TRUE(r.engine.recorded().contains(QStringLiteral("picture ") + home.path() +
+                                                 c.folder + QStringLiteral("/Title_01.bmp")))
+            << c.text.toStdString() << " " << r.engine.recorded().join(' ').toStdString();
+        r.playback.stopPreview();
+    }
+    // A folder that cannot be made, and a picture the engine could not save.
+    Rig r;
+    r.addDvdRow(QStringLiteral("Title_01"), 100);
+    r.playing(0);
+    QFile blocker(home.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    r.skin.status.clear();
+    r.playback.saveSnapshot(home.filePath(QStringLiteral("file/below")));
+    ASSERT_EQ(r.skin.status.size(), 1);
+    EXPECT_TRUE(r.skin.status.last().contains(QStringLiteral("cannot be made")));
+    r.engine.picturesSaved = false;
+    r.playback.saveSnapshot(home.path());
+    ASSERT_EQ(r.skin.status.size(), 2);
+    EXPECT_TRUE(r.skin.status.last().contains(QStringLiteral("could not be saved")));
+    r.playback.stopPreview();
+    qputenv("HOME", oldHome);
 }
 
 namespace

@@ -54,8 +54,8 @@ struct Rig {
     }
     void press(int key, bool leftControl = true, bool repeat = false)
     {
-        shortcuts.handle({.release = false, .key = key, .leftControl = leftControl,
-                          .autoRepeat = repeat});
+        shortcuts.handle(
+            {.release = false, .key = key, .leftControl = leftControl, .autoRepeat = repeat});
     }
     void release(int key, bool leftControl = true)
     {
@@ -88,9 +88,9 @@ TEST(Shortcuts, EachKeyActsOnceOnItsRelease)
         int key;
         const char *action;
     };
-    const Case plain[] = {{Qt::Key_F1, "help"},         {Qt::Key_F5, "picker"},
-                          {Qt::Key_X, "quit"},          {Qt::Key_Space, "preview"},
-                          {Qt::Key_R, "remove"},        {Qt::Key_F12, "still"}};
+    const Case plain[] = {{Qt::Key_F1, "help"},  {Qt::Key_F5, "picker"},
+                          {Qt::Key_X, "quit"},   {Qt::Key_Space, "preview"},
+                          {Qt::Key_R, "remove"}, {Qt::Key_F12, "still"}};
     for (const Case &c : plain) {
         Rig r;
         r.press(c.key);
@@ -98,21 +98,22 @@ TEST(Shortcuts, EachKeyActsOnceOnItsRelease)
         r.release(c.key);
         EXPECT_EQ(r.ran, QStringList{c.action});
     }
-    const Case withCtrl[] = {{Qt::Key_H, "help"},       {Qt::Key_A, "addDvd"},
-                             {Qt::Key_D, "addIfo"},     {Qt::Key_T, "properties"},
-                             {Qt::Key_C, "clear"},      {Qt::Key_V, "convert"},
-                             {Qt::Key_I, "settings"},   {Qt::Key_G, "background"},
-                             {Qt::Key_N, "rename"},     {Qt::Key_L, "checkAll"},
-                             {Qt::Key_U, "uncheckAll"}, {Qt::Key_P, "pause"},
-                             {Qt::Key_S, "stop"}};
+    const Case withCtrl[] = {
+        {Qt::Key_H, "help"},       {Qt::Key_A, "addDvd"},     {Qt::Key_D, "addIfo"},
+        {Qt::Key_T, "properties"}, {Qt::Key_C, "clear"},      {Qt::Key_V, "convert"},
+        {Qt::Key_I, "settings"},   {Qt::Key_G, "background"}, {Qt::Key_N, "rename"},
+        {Qt::Key_L, "checkAll"},   {Qt::Key_U, "uncheckAll"}, {Qt::Key_P, "pause"},
+        {Qt::Key_S, "stop"}};
     for (const Case &c : withCtrl) {
         Rig r;
         EXPECT_EQ(r.chord(Qt::Key_Control, c.key), QStringList{c.action}) << c.action;
         // The right Control key is no Ctrl here.
         EXPECT_TRUE(r.chord(Qt::Key_Control, c.key, false).isEmpty()) << c.action;
     }
-    const Case withAlt[] = {{Qt::Key_F, "fileMenu"},    {Qt::Key_E, "editMenu"},
-                            {Qt::Key_A, "actionsMenu"}, {Qt::Key_T, "toolsMenu"},
+    const Case withAlt[] = {{Qt::Key_F, "fileMenu"},
+                            {Qt::Key_E, "editMenu"},
+                            {Qt::Key_A, "actionsMenu"},
+                            {Qt::Key_T, "toolsMenu"},
                             {Qt::Key_H, "helpMenu"}};
     for (const Case &c : withAlt) {
         Rig r;
@@ -173,4 +174,46 @@ TEST(Shortcuts, ConditionsAndTyping)
         EXPECT_TRUE(r.chord(Qt::Key_Control, key).isEmpty()) << key;
     EXPECT_EQ(r.tap(Qt::Key_F5), QStringList{"picker"});
     EXPECT_EQ(r.chord(Qt::Key_Control, Qt::Key_S), QStringList{"stop"});
+}
+
+// Ctrl, Alt and Shift are down only while the event says so: a release that went to another
+// program (Alt+Tab) or to a hidden window (Ctrl+G) does not leave them stuck.
+TEST(Shortcuts, ModifiersFollowTheEventAndAWindowLeftForgetsThem)
+{
+    const auto event = [](bool release, int key, Qt::KeyboardModifiers modifiers) {
+        return Shortcuts::KeyEvent{.release = release, .key = key, .modifiers = int(modifiers)};
+    };
+    Rig r;
+    // Ctrl+G hides the window before Ctrl comes up; back again, G alone does nothing.
+    r.shortcuts.handle(event(false, Qt::Key_Control, Qt::ControlModifier));
+    r.shortcuts.handle(event(false, Qt::Key_G, Qt::ControlModifier));
+    EXPECT_EQ(r.ran, QStringList{"background"});
+    r.shortcuts.forgetHeldKeys();
+    r.ran.clear();
+    r.shortcuts.handle(event(false, Qt::Key_G, Qt::NoModifier));
+    r.shortcuts.handle(event(true, Qt::Key_G, Qt::NoModifier));
+    EXPECT_TRUE(r.ran.isEmpty()) << r.ran.join(' ').toStdString();
+
+    // Alt+Tab: Alt's release goes to the other program; the next key says Alt is up.
+    Rig alt;
+    alt.shortcuts.handle(event(false, Qt::Key_Alt, Qt::AltModifier));
+    alt.shortcuts.handle(event(false, Qt::Key_E, Qt::NoModifier));
+    alt.shortcuts.handle(event(true, Qt::Key_E, Qt::NoModifier));
+    EXPECT_TRUE(alt.ran.isEmpty()) << alt.ran.join(' ').toStdString();
+    // While it is down, the same key opens the menu.
+    alt.shortcuts.handle(event(false, Qt::Key_Alt, Qt::AltModifier));
+    alt.shortcuts.handle(event(false, Qt::Key_E, Qt::AltModifier));
+    EXPECT_EQ(alt.ran, QStringList{"editMenu"});
+
+    // A Ctrl whose release was lost, then Ctrl+V typed later with the right Control key.
+    Rig right;
+    right.shortcuts.handle(event(false, Qt::Key_Control, Qt::ControlModifier));
+    right.shortcuts.handle(event(true, Qt::Key_A, Qt::NoModifier));
+    right.ran.clear();
+    Shortcuts::KeyEvent control = event(false, Qt::Key_Control, Qt::ControlModifier);
+    control.leftControl = false;
+    right.shortcuts.handle(control);
+    right.shortcuts.handle(event(false, Qt::Key_V, Qt::ControlModifier));
+    right.shortcuts.handle(event(true, Qt::Key_V, Qt::ControlModifier));
+    EXPECT_TRUE(right.ran.isEmpty()) << "the left Control key is up since the A";
 }

@@ -160,13 +160,15 @@ TEST(FfmpegCommand, DvdInputIsReadFromThePipeWithTheChosenStreams)
     };
     const std::string dvd = "vts://01*100*900*0x80*0x21*//media/dvd";
     const Case cases[] = {
-        // Interlaced DVD video is deinterlaced before the subtitle is burnt in.
+        // Interlaced DVD pictures are deinterlaced before the subtitle is burnt in; progressive
+        // ones pass.
         {{"-y", "-i", dvd, "-s", "320x240", "o.mp4"},
          {true, "0:i:0x80", "0:i:0x21", 12000000},
          {{"-f", "mpeg", "-probesize", "12000000"},
           {"-i", "pipe:0"},
-          {"-filter_complex", "[0:v:0]yadif[base];[base][0:i:0x21]overlay=eof_action=pass[v]",
-           "-map", "[v]"},
+          {"-filter_complex",
+           "[0:v:0]yadif=deint=interlaced[base];[base][0:i:0x21]overlay=eof_action=pass[v]", "-map",
+           "[v]"},
           {"-map", "0:i:0x80"},
           {"-s", "320x240"}},
          {{"-vf"}}},
@@ -178,7 +180,7 @@ TEST(FfmpegCommand, DvdInputIsReadFromThePipeWithTheChosenStreams)
          {{"-probesize"}, {"yadif"}}},
         {{"-i", dvd, "-vf", "hflip", "o.avi"},
          {true, "0:a:0?", "", 0},
-         {{"-map", "0:v:0"}, {"-vf", "yadif,hflip"}, {"-map", "0:a:0?"}},
+         {{"-map", "0:v:0"}, {"-vf", "yadif=deint=interlaced,hflip"}, {"-map", "0:a:0?"}},
          {{"-filter_complex"}}},
         // Sound only: no picture is mapped.
         {{"-i", dvd, "o.mp3"},

@@ -193,7 +193,10 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
     const bool videoOff = audioOnly || args.hasOption("-vn");
     const bool audioOff = args.hasOption("-an");
     const bool discTarget = args.hasOption("-target");
-    const bool deinterlace = (dvd.active && !discTarget) || args.hasOption("-deinterlace");
+    // -deinterlace asks for every picture; a DVD title is deinterlaced where its pictures
+    // say they are interlaced, and film stored progressive is left as it is (and is faster).
+    const bool deinterlaceAll = args.hasOption("-deinterlace");
+    const bool deinterlaceDvd = dvd.active && !discTarget && !deinterlaceAll;
 
     std::vector<std::string> translated;
     std::vector<std::string> userFilters;
@@ -287,8 +290,10 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
         argv.insert(argv.end(), {"-pix_fmt", "yuv420p"});
 
     std::vector<std::string> before;
-    if (deinterlace)
+    if (deinterlaceAll)
         before.push_back("yadif");
+    else if (deinterlaceDvd)
+        before.push_back("yadif=deint=interlaced");
     if (cropping) {
         before.push_back("crop=iw-" + std::to_string(crop[2] + crop[3]) + ":ih-" +
                          std::to_string(crop[0] + crop[1]) + ":" + std::to_string(crop[2]) + ":" +

@@ -94,8 +94,14 @@ void FolderDialog::btn_okClick()
 
 void FolderDialog::btn_cancelClick()
 {
-    m_result.clear();
     reject();
+}
+
+void FolderDialog::done(int result)
+{
+    if (result != QDialog::Accepted)
+        m_result.clear();
+    QDialog::done(result);
 }
 
 void FolderDialog::rebuildTree()

@@ -21,8 +21,12 @@ public:
     // folder or such a file is the result.
     QString ShowFolderDialog(const QString &caption, const QStringList &filePatterns);
 
-    // The folder chosen with OK; emptied by Cancel, kept when closed by the close box.
+    // The folder chosen with OK; empty when the dialog was cancelled, by Cancel, Escape or
+    // the close box alike.
     QString result() const { return m_result; }
+
+    // Every ending but OK is a cancel.
+    void done(int result) override;
 
     // Opens the tree down to the folder and selects it; false when the tree does not
     // hold it (a file, a hidden folder, no such folder).

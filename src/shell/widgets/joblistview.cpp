@@ -5,11 +5,11 @@
 
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QStyledItemDelegate>
-#include <QItemSelectionModel>
 
 namespace
 {
@@ -134,7 +134,13 @@ void JobListView::Rename1Click()
                                           QItemSelectionModel::NoUpdate);
         return;
     }
-    const int row = focused.row();
+    // The selected row is the one renamed: the focus may have stayed on another row (a
+    // click on a check box, a row selected by the program).
+    int row = focused.row();
+    if (!m_jobs.isSelected(row)) {
+        row = m_jobs.firstSelected();
+        selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::NoUpdate);
+    }
     const QRect r = visualRect(m_model->index(row, 0));
     m_rename->setGeometry(0, r.top() - 1, columnWidth(0), std::max(18, r.height() + 2));
     m_rename->setText(m_jobs.caption(row));

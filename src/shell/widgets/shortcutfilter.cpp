@@ -26,6 +26,19 @@ bool ShortcutFilter::textFieldFocused()
            qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w);
 }
 
+namespace
+{
+
+bool isWindow(QObject *object)
+{
+    if (object->isWindowType())
+        return true;
+    auto *widget = qobject_cast<QWidget *>(object);
+    return widget && widget->isWindow();
+}
+
+} // namespace
+
 bool ShortcutFilter::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
@@ -38,7 +51,12 @@ bool ShortcutFilter::eventFilter(QObject *watched, QEvent *event)
         e.key = key->key();
         e.autoRepeat = key->isAutoRepeat();
         e.leftControl = key->nativeVirtualKey() != kControlR;
+        e.modifiers = int(key->modifiers());
         m_shortcuts.handle(e);
     }
+    // Keys released while the program's windows do not have the keyboard never reach it.
+    if (type == QEvent::ApplicationDeactivate ||
+        ((type == QEvent::WindowDeactivate || type == QEvent::Hide) && isWindow(watched)))
+        m_shortcuts.forgetHeldKeys();
     return QObject::eventFilter(watched, event);
 }
