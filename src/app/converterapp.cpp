@@ -597,6 +597,9 @@ void ConverterApp::updateCommandStates()
         if (QAction *a = w.action(name))
             a->setEnabled(states.isEnabled(name));
     }
+    for (const QString &name : CommandStateTable::twins().keys())
+        if (QAction *a = w.action(name))
+            a->setEnabled(states.isEnabled(name));
     if (QAbstractButton *b = w.button(QStringLiteral("bt_start")))
         b->setVisible(states.startShown);
     if (QAbstractButton *b = w.button(QStringLiteral("Bt_Convertstop")))

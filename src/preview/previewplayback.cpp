@@ -278,12 +278,10 @@ void PreviewPlayback::onPositionTick()
 
 void PreviewPlayback::onSeekRelease(const QString &object)
 {
-    if (m_c.converting && m_c.converting())
+    // The drag is over however the release is taken: the position display runs on.
+    m_c.seekDragging = false;
+    if ((m_c.converting && m_c.converting()) || !m_playing)
         return;
-    if (!m_playing) {
-        m_c.seekDragging = false;
-        return;
-    }
     if (!m_play_time.isActive() && !m_paused)
         return; // a seek is still under way
     const int s = m_c.skin.GetSliderPosition(object);
@@ -297,7 +295,6 @@ void PreviewPlayback::onSeekRelease(const QString &object)
     } else {
         m_c.skin.SetBarFraction(QStringLiteral("playpos"), s, QStringLiteral("Play"), 10000);
     }
-    m_c.seekDragging = false;
 }
 
 void PreviewPlayback::onSeekDrag(const QString &object)
@@ -325,6 +322,9 @@ void PreviewPlayback::step(const QString &timeObject, int seconds)
         return;
     m_playPosition = target;
     m_play_time.stop();
+    // The time shown is where the picture goes, at once: a mark taken now must not pair the
+    // old time with the new picture.
+    m_c.skin.SetObjectText(timeObject, secondsToTimeText(target));
     if (m_c.engine.Seek(target) < 0)
         stopPreview();
 }

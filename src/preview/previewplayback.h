@@ -59,6 +59,9 @@ public:
     void setTrimmerOpen(bool open) { m_trimmerOpen = open; }
     QString previewSource() const { return m_source; }
     int previewRowIndex() const { return m_c.previewRow; }
+    // A seek (a released seek bar, a 30-second step) has not reached the picture yet: what is
+    // on screen is not yet the time shown.
+    bool seeking() const { return m_playing && !m_paused && !m_play_time.isActive(); }
     void selectPreviewRow(int row) { m_c.previewRow = row; }
     QTimer &positionTimer() { return m_play_time; }
 

@@ -8,6 +8,8 @@
 #include "dvd/dvdtables.h"
 #include "preview/previewplayback.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -109,7 +111,8 @@ void SegmentTrimmer::markEnd()
 
 void SegmentTrimmer::mark(bool begin)
 {
-    if (!m_c.playback.previewPlaying())
+    // Until a seek reaches the picture, the sector on screen is not the time shown.
+    if (!m_c.playback.previewPlaying() || m_c.playback.seeking())
         return;
     const int row = m_c.playback.previewRowIndex();
     if (!m_c.jobs.isValidRow(row) || size_t(row) >= m_c.jobs.convertInfos().size())
@@ -117,7 +120,7 @@ void SegmentTrimmer::mark(bool begin)
     const QString shown = m_c.skin.GetObjectText(kCutPlayTime);
     const int t = timeTextToSeconds(shown);
     TConvertInfo &info = m_c.jobs.convertInfos()[size_t(row)];
-    if (begin ? t > info.endTime : t < info.beginTime) {
+    if (begin ? t >= info.endTime : t <= info.beginTime) {
         beginEndRefused();
         return;
     }
@@ -130,11 +133,14 @@ void SegmentTrimmer::mark(bool begin)
     (begin ? info.beginTime : info.endTime) = t;
     m_c.skin.SetObjectText(
         begin ? QStringLiteral("cut_begin_time") : QStringLiteral("cut_end_time"), shown);
-    if (m_list) {
+    // The playing row's line of the list, whichever line is selected now.
+    const auto line = std::find(m_rows.begin(), m_rows.end(), row);
+    if (m_list && line != m_rows.end()) {
+        const int windowRow = int(line - m_rows.begin());
         if (begin)
-            m_list->setBeginText(m_list->selectedRow(), shown);
+            m_list->setBeginText(windowRow, shown);
         else
-            m_list->setEndText(m_list->selectedRow(), shown);
+            m_list->setEndText(windowRow, shown);
     }
 }
 

@@ -33,6 +33,19 @@ constexpr Line kLines[] = {
 
 } // namespace
 
+const QHash<QString, QString> &CommandStateTable::twins()
+{
+    static const QHash<QString, QString> pairs{
+        {QStringLiteral("MenuItem3"), QStringLiteral("AddFiles2")},     // Add DVD
+        {QStringLiteral("MenuItem8"), QStringLiteral("AddFolder2")},    // Add IFO
+        {QStringLiteral("MenuItem10"), QStringLiteral("SelectAll1")},   // Select All
+        {QStringLiteral("MenuItem11"), QStringLiteral("UnselectAll1")}, // Unselect ALL
+        {QStringLiteral("Convert1"), QStringLiteral("Convert2")},
+        {QStringLiteral("Stop1"), QStringLiteral("Stop2")},
+    };
+    return pairs;
+}
+
 const QStringList &CommandStateTable::items()
 {
     static const QStringList names = [] {
@@ -63,5 +76,7 @@ CommandStateTable::States CommandStateTable::compute(const Inputs &in)
         for (auto it = s.enabled.begin(); it != s.enabled.end(); ++it)
             it.value() = false;
     }
+    for (auto it = twins().begin(); it != twins().end(); ++it)
+        s.enabled[it.key()] = s.enabled.value(it.value(), false);
     return s;
 }

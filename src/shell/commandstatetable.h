@@ -31,4 +31,7 @@ public:
     static States compute(const Inputs &in);
     // Every item of the table, in its order.
     static const QStringList &items();
+    // Items that run the same command as an item of the table and so share its state: the
+    // DVD pop-up menu's, each with its item of the menu bar.
+    static const QHash<QString, QString> &twins();
 };

@@ -105,9 +105,16 @@ TEST(DvdWindow, TicksStayWithTheirRowsAcrossViewSwitches)
     MainWindow &w = app.mainWindow();
     w.show();
     QApplication::processEvents();
+    // The DVD pop-up menu's items follow the command states as the menu bar's do.
+    EXPECT_FALSE(w.action(QStringLiteral("Convert1"))->isEnabled());
+    EXPECT_FALSE(w.action(QStringLiteral("MenuItem10"))->isEnabled());
+    EXPECT_TRUE(w.action(QStringLiteral("MenuItem3"))->isEnabled());
     dropOnWindow(w, {testenv::fixtureDir() + QStringLiteral("/series_dvd")});
     JobList &jobs = app.jobs();
     ASSERT_EQ(jobs.rowCount(), 5) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(w.action(QStringLiteral("Convert1"))->isEnabled());
+    EXPECT_TRUE(w.action(QStringLiteral("MenuItem10"))->isEnabled());
+    EXPECT_FALSE(w.action(QStringLiteral("Stop1"))->isEnabled());
     const auto ticks = [&] {
         QStringList out;
         for (int row = 0; row < jobs.rowCount(); ++row)

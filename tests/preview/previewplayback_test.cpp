@@ -537,3 +537,85 @@ TEST(Trimming, MarksGiveTheRowItsSegmentAndNewLength)
     EXPECT_EQ(r.recomputed, 1);
     EXPECT_FALSE(r.playback.trimmerOpen());
 }
+
+// Set start and Set end mark the row that plays, in its own line of the list, and never pair
+// the time shown before a 30-second step with the picture after it.
+TEST(Trimming, MarksGoToThePlayingRowAndWaitForASeek)
+{
+    Rig r;
+    r.addDvdRow(QStringLiteral("Title_01"), 3600);
+    r.addDvdRow(QStringLiteral("Title_02"), 1200);
+    FakeTrimmerList list;
+    r.trimmer.windowShown(list);
+    ASSERT_EQ(list.rows.size(), 2);
+    list.selected = 0;
+    r.trimmer.trimRowClick();
+    const QString playTime = QStringLiteral("cut_play_time");
+    r.engine.whilePlaying = [&] {
+        r.engine.event();
+        r.ticks(600);
+        r.engine.sector = 40000;
+        r.trimmer.markEnd(); // 00:10:00
+        // Another line is selected while the first row plays.
+        list.selected = 1;
+        r.ticks(60);
+        r.engine.sector = 30000;
+        r.trimmer.markBegin(); // 00:11:00: after the end
+        EXPECT_EQ(r.boxes.calls.size(), 1);
+        // Back 30 s twice: the time shown follows at once, and a mark waits for the picture.
+        r.trimmer.back();
+        EXPECT_EQ(r.skin.texts.value(playTime), QStringLiteral("00:10:30"));
+        r.trimmer.back();
+        EXPECT_EQ(r.skin.texts.value(playTime), QStringLiteral("00:10:00"));
+        r.engine.sector = 39000;
+        r.trimmer.back();
+        EXPECT_EQ(r.skin.texts.value(playTime), QStringLiteral("00:09:30"));
+        r.trimmer.markBegin(); // the picture is still the one before the seek
+        EXPECT_EQ(r.jobs.convertInfos()[0].beginTime, 0);
+        r.engine.event(); // the seek has reached the picture
+        r.trimmer.markBegin();
+        // Forward past the end: refused, never a begin after the end.
+        r.trimmer.forward();
+        r.trimmer.forward();
+        r.engine.event();
+        EXPECT_EQ(r.skin.texts.value(playTime), QStringLiteral("00:10:30"));
+        r.engine.sector = 41000;
+        r.trimmer.markBegin();
+        EXPECT_EQ(r.boxes.calls.size(), 2);
+    };
+    r.trimmer.trimPlay();
+    const TConvertInfo &info = r.jobs.convertInfos()[0];
+    EXPECT_EQ(info.beginTime, 9 * 60 + 30);
+    EXPECT_EQ(info.endTime, 600);
+    EXPECT_EQ(r.jobs.dvdRanges()[0].beginSector, 39000);
+    EXPECT_EQ(r.jobs.dvdRanges()[0].endSector, 40000);
+    EXPECT_EQ(list.rows[0], (QStringList{"Title_01", "00:09:30", "00:10:00"}));
+    EXPECT_EQ(list.rows[1], (QStringList{"Title_02", "00:00:00", "00:20:00"}))
+        << "the selected line is not the playing row";
+    EXPECT_EQ(r.jobs.convertInfos()[1].beginTime, 0);
+    r.trimmer.windowClosing();
+}
+
+// A seek bar released while a conversion runs, or while an earlier seek is still under way,
+// ends the drag all the same: the position display goes on.
+TEST(PreviewPlayback, AReleasedSeekBarAlwaysEndsTheDrag)
+{
+    for (int how = 0; how < 2; ++how) {
+        Rig r;
+        r.addDvdRow(QStringLiteral("Title_01"), 100);
+        r.playing(0);
+        r.seekDragging = true;
+        if (how == 0)
+            r.converting = true;
+        if (how == 1)
+            r.playback.positionTimer().stop(); // a seek still under way
+        r.playback.onSeekRelease(QStringLiteral("play_bar"));
+        EXPECT_FALSE(r.seekDragging) << how;
+        r.converting = false;
+        r.engine.event();
+        r.ticks(3);
+        EXPECT_EQ(r.skin.texts.value(QStringLiteral("play_time")), QStringLiteral("00:00:03"))
+            << how;
+        r.playback.stopPreview();
+    }
+}

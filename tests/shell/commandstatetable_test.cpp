@@ -72,3 +72,26 @@ TEST(CommandStates, EveryItemIsNamedOnce)
     EXPECT_EQ(items.removeDuplicates(), 0);
     EXPECT_FALSE(CommandStateTable::compute({}).isEnabled(QStringLiteral("no such item")));
 }
+
+// The DVD pop-up menu's items run the commands of the menu bar's and share their states.
+TEST(CommandStates, TheDvdPopupMenuFollowsTheMenuBar)
+{
+    for (bool hasRows : {false, true})
+        for (bool anySelected : {false, true})
+            for (bool previewPlaying : {false, true})
+                for (bool converting : {false, true})
+                    for (bool settling : {false, true}) {
+                        const Inputs in{hasRows, anySelected && hasRows, previewPlaying, converting,
+                                        settling};
+                        const CommandStateTable::States s = CommandStateTable::compute(in);
+                        for (auto it = CommandStateTable::twins().begin();
+                             it != CommandStateTable::twins().end(); ++it)
+                            EXPECT_EQ(s.isEnabled(it.key()), s.isEnabled(it.value()))
+                                << it.key().toStdString();
+                    }
+    const CommandStateTable::States converting =
+        CommandStateTable::compute({.hasRows = true, .converting = true});
+    EXPECT_FALSE(converting.isEnabled(QStringLiteral("Convert1")));
+    EXPECT_TRUE(converting.isEnabled(QStringLiteral("Stop1")));
+    EXPECT_FALSE(CommandStateTable::compute({}).isEnabled(QStringLiteral("MenuItem10")));
+}
