@@ -85,20 +85,19 @@ int main(int argc, char **argv)
     NoDialogs dialogs;
     NoBoxes boxes;
     NoCommands commands;
-    FileImporter importer(FileImporter::Context{
-        .jobs = jobs,
-        .builder = builder,
-        .runner = runner,
-        .dialogs = dialogs,
-        .boxes = boxes,
-        .texts = texts,
-        .commands = commands,
-        .encoderPath = QStringLiteral(MARLO_PROGRAM_DIR) + QStringLiteral("/register.dat"),
-        .workDir = QStringLiteral(MARLO_PROGRAM_DIR),
-        .converting = [] { return false; },
-        .showJobList = [] {},
-        .lvClick = [] {},
-        .processEvents = [] { QCoreApplication::processEvents(); }});
+    FileImporter importer(FileImporter::Context{.jobs = jobs,
+                                                .builder = builder,
+                                                .runner = runner,
+                                                .dialogs = dialogs,
+                                                .boxes = boxes,
+                                                .texts = texts,
+                                                .commands = commands,
+                                                .encoderPath = QStringLiteral(MARLO_PROGRAM_DIR) +
+                                                               QStringLiteral("/register.dat"),
+                                                .workDir = QStringLiteral(MARLO_PROGRAM_DIR),
+                                                .converting = [] { return false; },
+                                                .showJobList = [] {},
+                                                .lvClick = [] {}});
 
     // A 1 ms heartbeat: the longest gap between beats is the longest the UI thread was blocked.
     QElapsedTimer beat;
@@ -113,6 +112,8 @@ int main(int argc, char **argv)
     beat.start();
     heart.start();
     importer.addFolderPath(folder.path());
+    while (importer.importing())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     longestGap = std::max(longestGap, beat.elapsed());
     const qint64 ms = total.elapsed();
     heart.stop();

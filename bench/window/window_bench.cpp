@@ -86,21 +86,24 @@ int main(int argc, char **argv)
     const QString clip = QStringLiteral(MARLO_CLIPS_DIR) + QStringLiteral("/clip.avi");
     const QString clips = QStringLiteral(MARLO_CLIPS_DIR);
     if (!QFile::exists(clips + QStringLiteral("/.done")) &&
-        QProcess::execute(QStringLiteral("bash"),
-                          {QStringLiteral(MARLO_SOURCE_DIR) +
-                               QStringLiteral("/tests/fixtures/make_clips.sh"),
-                           clips}) != 0) {
+        QProcess::execute(
+            QStringLiteral("bash"),
+            {QStringLiteral(MARLO_SOURCE_DIR) + QStringLiteral("/tests/fixtures/make_clips.sh"),
+             clips}) != 0) {
         std::fprintf(stderr, "cannot make the clips in %s\n", qPrintable(clips));
         return 1;
     }
     QTemporaryDir folder;
     QStringList files;
     for (int i = 0; i < rows; ++i) {
-        const QString path = folder.filePath(QStringLiteral("clip %1.avi").arg(i, 3, 10, QLatin1Char('0')));
+        const QString path =
+            folder.filePath(QStringLiteral("clip %1.avi").arg(i, 3, 10, QLatin1Char('0')));
         QFile::link(clip, path);
         files << path;
     }
     converter.importer().addFilePaths(files);
+    while (converter.importer().importing())
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     wait.restart();
     while (wait.elapsed() < 1000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -154,8 +154,7 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                               .workDir = m_request.workDir,
                               .converting = [this] { return m_queue->converting(); },
                               .showJobList = [this] { m_main->jobListView()->setVisible(true); },
-                              .lvClick = [this] { lvClick(); },
-                              .processEvents = [] { QCoreApplication::processEvents(); }});
+                              .lvClick = [this] { lvClick(); }});
     m_ifoReader = makeIfoReader();
     m_listing = std::make_unique<TitleListing>(TitleListing::Context{
         .jobs = m_jobs,

@@ -12,6 +12,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace
 {
@@ -58,9 +62,58 @@ bool FileImporter::beginImport()
     return true;
 }
 
+int FileImporter::parallelProbes()
+{
+    // A probe is mostly a program starting: a few at once keep both cores busy.
+    return std::clamp(QThread::idealThreadCount() * 2, 2, 8);
+}
+
+void FileImporter::startProbes()
+{
+    while (m_running < parallelProbes() && m_started < size_t(m_files.size())) {
+        const size_t index = m_started++;
+        ++m_running;
+        std::weak_ptr<bool> alive = m_alive;
+        m_c.runner.startJob({m_c.encoderPath, QStringLiteral("-i"), m_files[qsizetype(index)]},
+                            m_c.workDir, [this, alive, index](const PipedRunner::Result &r) {
+                                if (alive.lock())
+                                    probed(index, r.output);
+                            });
+    }
+}
+
+void FileImporter::probed(size_t index, const QByteArray &report)
+{
+    --m_running;
+    m_reports[index] = report;
+    while (m_appended < m_reports.size() && m_reports[m_appended]) {
+        addProbedFile(m_files[qsizetype(m_appended)], *m_reports[m_appended]);
+        m_reports[m_appended].reset();
+        ++m_appended;
+    }
+    if (m_appended == m_reports.size()) {
+        endImport();
+        return;
+    }
+    // The next probes start from the event loop, not inside this one's report.
+    std::weak_ptr<bool> alive = m_alive;
+    QTimer::singleShot(0, [this, alive] {
+        if (alive.lock())
+            startProbes();
+    });
+}
+
 void FileImporter::endImport()
 {
     m_importing = false;
+    m_files.clear();
+    m_reports.clear();
+    selectFirstRowIfNoneSelected();
+    if (m_c.lvClick)
+        m_c.lvClick();
+    m_c.commands.UpdateCommandStates();
+    if (m_c.importEnded)
+        m_c.importEnded();
 }
 
 void FileImporter::addFiles()
@@ -78,17 +131,22 @@ void FileImporter::addFilePaths(const QStringList &files)
 {
     if (m_importing)
         return;
-    if (!files.isEmpty() && beginImport()) {
-        if (m_c.showJobList)
-            m_c.showJobList();
-        for (const QString &path : files)
-            addOneFile(path);
-        endImport();
+    if (files.isEmpty()) {
+        selectFirstRowIfNoneSelected();
+        if (m_c.lvClick)
+            m_c.lvClick();
+        m_c.commands.UpdateCommandStates();
+        return;
     }
-    selectFirstRowIfNoneSelected();
-    if (m_c.lvClick)
-        m_c.lvClick();
-    m_c.commands.UpdateCommandStates();
+    beginImport();
+    if (m_c.showJobList)
+        m_c.showJobList();
+    m_files = files;
+    m_reports.assign(size_t(files.size()), std::nullopt);
+    m_started = 0;
+    m_appended = 0;
+    m_running = 0;
+    startProbes();
 }
 
 void FileImporter::addDroppedPaths(const QStringList &paths)
@@ -106,9 +164,8 @@ void FileImporter::addDroppedPaths(const QStringList &paths)
             continue;
         }
         const QDir folder(path);
-        for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System |
-                                                         QDir::NoDotAndDotDot,
-                                                     QDir::Name))
+        for (const QString &entry : folder.entryList(
+                 QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
             if (takenByAddFolder(entry))
                 files << folder.filePath(entry);
     }
@@ -133,34 +190,29 @@ void FileImporter::addFolder()
 
 void FileImporter::addFolderPath(const QString &folder)
 {
-    if (!beginImport())
+    if (m_importing)
         return;
-    if (m_c.showJobList)
-        m_c.showJobList();
     // Entries are taken by their extension alone, whatever their kind; subfolders are not entered.
     const QStringList entries = QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList files;
     for (const QString &entry : entries) {
-        if (!takenByAddFolder(entry))
-            continue;
-        if (m_c.processEvents) {
-            m_c.processEvents();
-            m_c.processEvents();
-        }
-        addOneFile(QDir(folder).filePath(entry));
+        if (takenByAddFolder(entry))
+            files << QDir(folder).filePath(entry);
     }
-    endImport();
-    selectFirstRowIfNoneSelected();
-    m_c.commands.UpdateCommandStates();
+    if (files.isEmpty()) {
+        if (m_c.showJobList)
+            m_c.showJobList();
+        selectFirstRowIfNoneSelected();
+        m_c.commands.UpdateCommandStates();
+        return;
+    }
+    addFilePaths(files);
 }
 
-bool FileImporter::addOneFile(const QString &path)
+bool FileImporter::addProbedFile(const QString &path, const QByteArray &report)
 {
-    // One helper child at a time: a merge still running is waited for, and the
-    // report read is this probe's own.
-    const auto run =
-        m_c.runner.runToEnd({m_c.encoderPath, QStringLiteral("-i"), path}, m_c.workDir);
-    ProbeReport probe = parseProbeReport(run ? QString::fromUtf8(run->output) : QString());
+    ProbeReport probe = parseProbeReport(QString::fromUtf8(report));
 
     const QFileInfo info(path);
     const QString fileName = info.fileName();

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 class CommandStates;
 class JobList;
@@ -26,7 +30,9 @@ public:
 };
 
 // Adds video files to the job list: each file is probed by the encoder, and its
-// report fills the new row's cells and source record.
+// report fills the new row's cells and source record. Probes run in the background, a few
+// at once; rows appear in the order the files were given, each as soon as it and the files
+// before it are probed, and the window is never held up meanwhile.
 class FileImporter
 {
 public:
@@ -43,20 +49,26 @@ public:
         std::function<bool()> converting;
         std::function<void()> showJobList;
         std::function<void()> lvClick;
-        std::function<void()> processEvents; // lets the window breathe between files
+        // The import has ended: every file given is a row or was skipped.
+        std::function<void()> importEnded = {};
     };
 
     explicit FileImporter(Context context);
 
     void addFiles();
     void addFolder();
-    void addFolderPath(const QString &folder); // the part of addFolder after the dialog
-    void addFilePaths(const QStringList &files); // the part of addFiles after the dialog
+    // The parts of addFolder and addFiles after the dialog; they return at once, and the
+    // rows follow as the files are probed.
+    void addFolderPath(const QString &folder);
+    void addFilePaths(const QStringList &files);
     // Files and folders dropped on the list: refused as Add Files refuses; a folder
     // gives the files Add Folder takes from it.
     void addDroppedPaths(const QStringList &paths);
-    // Probes one file and appends its row; false when the file was skipped.
-    bool addOneFile(const QString &path);
+    // Appends the row of a file from its probe report; false when the file was skipped.
+    bool addProbedFile(const QString &path, const QByteArray &report);
+
+    // Probes running at once.
+    static int parallelProbes();
 
     static bool takenByAddFolder(const QString &fileName);
 
@@ -65,11 +77,19 @@ public:
 
 private:
     void selectFirstRowIfNoneSelected();
-    // False while an import runs: the events handled during a probe may click an Add
-    // command again, and a second import would interleave its rows with the first's.
+    // False while an import runs: a second import would interleave its rows with the first's.
     bool beginImport();
+    void startProbes();
+    void probed(size_t index, const QByteArray &report);
     void endImport();
 
     Context m_c;
     bool m_importing = false;
+    QStringList m_files;                              // of the running import, in order
+    std::vector<std::optional<QByteArray>> m_reports; // by file, once probed
+    size_t m_started = 0;
+    size_t m_appended = 0;
+    int m_running = 0;
+    // Reports that arrive after the importer is gone find it gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -22,6 +22,15 @@ std::optional<PipedRunner::Result> PipedProcess::runToEnd(const QStringList &arg
     return Result{run->exitCode, run->output};
 }
 
+void PipedProcess::startJob(const QStringList &arguments, const QString &workDir,
+                            std::function<void(const Result &result)> done)
+{
+    m_runner->startBeside(arguments, workDir,
+                          [done = std::move(done)](int exitCode, const QByteArray &output) {
+                              done(Result{exitCode, output});
+                          });
+}
+
 bool PipedProcess::busy() const
 {
     return m_runner->busy();

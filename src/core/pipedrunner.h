@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Runs one helper child at a time (the probe, the merge tool) and keeps all of
@@ -24,6 +25,11 @@ public:
     // runs start meanwhile. Nothing when it could not be started.
     virtual std::optional<Result> runToEnd(const QStringList &arguments,
                                            const QString &workDir) = 0;
+    // Starts a child beside any other run and returns at once. done is called later, from
+    // the event loop, with what the child printed once it has ended; with exit code -1 and
+    // no output when it could not be started.
+    virtual void startJob(const QStringList &arguments, const QString &workDir,
+                          std::function<void(const Result &result)> done) = 0;
     virtual bool busy() const = 0;
     // Keeps the event loop running until the child has ended and its output is read.
     virtual void waitUntilDone() = 0;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <utility>
 
@@ -13,6 +14,43 @@ PipeProcessRunner::~PipeProcessRunner()
 {
     if (m_run)
         m_run->close();
+    for (const std::shared_ptr<ChildRun> &run : m_beside)
+        run->close();
+}
+
+void PipeProcessRunner::startBeside(const QStringList &argv, const QString &workDir,
+                                    FinishedHandler done)
+{
+    ChildRun::Setup setup;
+    setup.delivery = ChildRun::Delivery::Whole;
+    setup.input = ChildRun::Input::Closed;
+    setup.pieceSize = kPieceSize;
+    setup.onEnded = [done](int exitCode, const QByteArray &output) {
+        if (done)
+            done(exitCode, output);
+    };
+    // Runs that have ended are let go one call later, so that none is destroyed while its
+    // own report (which may well have started this run) is still on the stack.
+    m_ended.clear();
+    for (auto it = m_beside.begin(); it != m_beside.end();) {
+        if ((*it)->ended()) {
+            m_ended.push_back(std::move(*it));
+            it = m_beside.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    QString error;
+    std::shared_ptr<ChildRun> run =
+        ChildRun::start(m_poster, argv, workDir, std::move(setup), &error);
+    if (!run) {
+        QTimer::singleShot(0, [done] {
+            if (done)
+                done(-1, {});
+        });
+        return;
+    }
+    m_beside.push_back(std::move(run));
 }
 
 void PipeProcessRunner::setOnFinished(FinishedHandler handler)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ChildRun;
 class UiPoster;
@@ -52,6 +53,12 @@ public:
     std::optional<Result> runToEnd(const QStringList &argv, const QString &workDir,
                                    QString *error = nullptr);
 
+    // Starts argv[0] beside the current run (and any other started this way) and returns.
+    // done is called on the user-interface thread, from the event loop, once the child has
+    // ended and its output is read; with -1 and no output, also from the event loop, when
+    // it could not be started. These runs do not count as busy.
+    void startBeside(const QStringList &argv, const QString &workDir, FinishedHandler done);
+
     bool busy() const;
     // Returns when the current run is complete, handling the events of this
     // thread meanwhile so that the window stays responsive.
@@ -74,4 +81,6 @@ private:
     UiPoster &m_poster;
     FinishedHandler m_onFinished;
     std::shared_ptr<ChildRun> m_run; // the newest run
+    std::vector<std::shared_ptr<ChildRun>> m_beside;
+    std::vector<std::shared_ptr<ChildRun>> m_ended; // let go at the next startBeside
 };

@@ -131,6 +131,7 @@ TEST(EndToEnd, TwoClipsAreAddedThroughTheDialogAndConverted)
     QTest::mouseClick(add, Qt::LeftButton);
     ASSERT_TRUE(answered);
     QAbstractItemModel *model = w.jobListView()->model();
+    waitFor([&] { return !app.importer().importing(); });
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_TRUE(w.jobListView()->isVisible());
 
@@ -317,22 +318,22 @@ TEST(EndToEnd, TheDvdEditionListsAndConvertsTitlesAndChapters)
     EXPECT_LE(changed(4), 2) << "no subtitle before 9 s";
     EXPECT_GE(changed(10.5), 10) << "the subtitle is burnt in from 9 s";
 
-    // Chapters: each title followed by its chapters (a title is named by its place in the
-    // list); one chapter converts alone.
+    // Chapters: each title followed by its chapters, numbered as its programs; one chapter
+    // (the second: one cell of 3 s) converts alone, named after its title too.
     QTest::mouseClick(w.button(QStringLiteral("bt_chapte")), Qt::LeftButton);
     QStringList captions;
     for (int row = 0; row < jobs.rowCount(); ++row)
         captions << jobs.caption(row);
-    EXPECT_EQ(captions, (QStringList{"Title_01", "  Chapter_02", "  Chapter_03", "  Chapter_04",
-                                     "  Chapter_05", "Title_06", "  Chapter_01"}));
+    EXPECT_EQ(captions, (QStringList{"Title_01", "  Chapter_01", "  Chapter_02", "  Chapter_03",
+                                     "  Chapter_04", "Title_02", "  Chapter_01"}));
     screenshot(w, "dvd-chapters");
-    const int chapter = int(captions.indexOf(QStringLiteral("  Chapter_03")));
+    const int chapter = int(captions.indexOf(QStringLiteral("  Chapter_02")));
     for (int row = 0; row < jobs.rowCount(); ++row)
         jobs.setChecked(row, row == chapter);
     convertChecked(app, w, chapter, nullptr);
     ASSERT_EQ(jobs.status(chapter), QStringLiteral("Finish"))
         << jobs.encoderLines(chapter).join('\n').toStdString();
-    const QString cut = outputNamed(output.path(), QStringLiteral("Chapter_03"));
+    const QString cut = outputNamed(output.path(), QStringLiteral("Title_01 Chapter_02"));
     ASSERT_FALSE(cut.isEmpty()) << QDir(output.path()).entryList().join(' ').toStdString();
     const auto media = toolsupport::inspectMedia(cut.toStdString());
     ASSERT_TRUE(media);

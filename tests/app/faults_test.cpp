@@ -75,6 +75,7 @@ struct TwoRows {
         app->mainWindow().show();
         QApplication::processEvents();
         app->importer().addFilePaths(sources);
+        waitFor([&] { return !app->importer().importing(); });
         EXPECT_EQ(app->jobs().rowCount(), 2);
     }
 

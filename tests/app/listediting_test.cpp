@@ -60,6 +60,7 @@ struct Program {
         for (const QString &n : names)
             paths << testenv::fixtureDir() + QStringLiteral("/clips/") + n;
         app.importer().addFilePaths(paths);
+        waitFor([&] { return !app.importer().importing(); });
     }
     QStringList configFiles() const
     {
@@ -336,6 +337,7 @@ TEST(ListEditing, DroppedClipsAndFoldersAreProbedRows)
     // Two clips on the empty window: the list is hidden until rows come.
     ASSERT_TRUE(dropOn(&p.w, {QUrl::fromLocalFile(clips + QStringLiteral("clip.mp4")),
                               QUrl::fromLocalFile(clips + QStringLiteral("long_640x480.mp4"))}));
+    waitFor([&] { return !p.app.importer().importing(); });
     ASSERT_EQ(p.app.jobs().rowCount(), 2);
     EXPECT_TRUE(p.w.jobListView()->isVisible());
     for (int row = 0; row < 2; ++row)
@@ -346,6 +348,7 @@ TEST(ListEditing, DroppedClipsAndFoldersAreProbedRows)
                             folder.filePath(QStringLiteral("a b.avi"))));
     QFile(folder.filePath(QStringLiteral("notes.txt"))).open(QIODevice::WriteOnly);
     ASSERT_TRUE(dropOn(p.w.jobListView()->viewport(), {QUrl::fromLocalFile(folder.path())}));
+    waitFor([&] { return !p.app.importer().importing(); });
     ASSERT_EQ(p.app.jobs().rowCount(), 3);
     EXPECT_EQ(p.app.jobs().caption(2), QStringLiteral("a b"));
     // Text that names no file is not taken.

@@ -79,7 +79,7 @@ TEST(Picker, OpensOnThePanelOfTheActiveProfile)
         const char *panel;
         int category;
     };
-    const Case cases[] = {{27, "pl_ipod", 3},  {33, "pl_ipod", 3},   {40, "pl_iphone", 4},
+    const Case cases[] = {{27, "pl_ipod", 3},   {33, "pl_ipod", 3},   {40, "pl_iphone", 4},
                           {45, "pl_gphone", 5}, {59, "pl_psp", 7},    {8, "pl_video2", 1},
                           {3, "pl_video1", 1},  {22, "pl_audio2", 2}, {99, "pl_animation", 13}};
     for (const Case &c : cases) {
@@ -266,6 +266,7 @@ TEST(Picker, RefusesWhileConvertingAndReportsAMissingPictureOnce)
         p.w.setText(output.path());
         p.app.importer().addFilePaths(
             {testenv::fixtureDir() + QStringLiteral("/clips/long_640x480.mp4")});
+        waitFor([&] { return !p.app.importer().importing(); });
         ASSERT_EQ(p.app.jobs().rowCount(), 1);
         p.app.queue().startConversion();
         ASSERT_TRUE(p.app.queue().converting());

@@ -7,6 +7,7 @@
 #include "shell/widgets/mainwindow.h"
 
 #include "support/testenv.h"
+#include "support/windowtesting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -123,7 +124,7 @@ TEST(Startup, AddedFilesShowInTheJobList)
     w.show();
     QApplication::processEvents();
     converter.importer().addFolderPath(folder.path());
-    QApplication::processEvents();
+    waitFor([&] { return !converter.importer().importing(); });
 
     JobListView *list = w.jobListView();
     QAbstractItemModel *model = list->model();
@@ -190,6 +191,7 @@ TEST(Startup, ClosingDuringAConversionLeavesOnlyWholeFiles)
         w.setText(output.path());
         w.button(QStringLiteral("bt_mergeno"))->click(); // merge on
         converter.importer().addFolderPath(folder.path());
+        waitFor([&] { return !converter.importer().importing(); });
         ASSERT_EQ(converter.jobs().rowCount(), 2);
         converter.queue().startConversion();
         ASSERT_TRUE(converter.queue().converting());

@@ -59,20 +59,21 @@ TEST(Window, IsSkinnedWithEveryObjectOfTheTables)
     EXPECT_EQ(w.size(), QSize(781, 558));
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     for (const char *name :
-         {"profilestext", "convertinfo", "filename", "filesize", "filepath", "usedtime",
-          "resttime", "hint", "play_time", "play_bar", "di", "alltime", "playpos", "convertpos",
-          "mainclose", "profiles", "openfiles", "chapter", "ifoopen", "dvdopen", "openfolder",
-          "converter", "remove", "clear", "stopconverter", "browse", "open", "help", "file",
-          "dvdfile", "register", "settings", "cutter", "purchase", "audio", "subtitle",
-          "video_size", "video_quality", "audio_quality", "channels", "hint1", "stopplay"})
+         {"profilestext",  "convertinfo",   "filename",      "filesize",  "filepath",  "usedtime",
+          "resttime",      "hint",          "play_time",     "play_bar",  "di",        "alltime",
+          "playpos",       "convertpos",    "mainclose",     "profiles",  "openfiles", "chapter",
+          "ifoopen",       "dvdopen",       "openfolder",    "converter", "remove",    "clear",
+          "stopconverter", "browse",        "open",          "help",      "file",      "dvdfile",
+          "register",      "settings",      "cutter",        "purchase",  "audio",     "subtitle",
+          "video_size",    "video_quality", "audio_quality", "channels",  "hint1",     "stopplay"})
         EXPECT_NE(object(w, name), nullptr) << name;
     // The trimming window's form is given too.
-    skin::SkinnedWindow *cutter = w.skinEngine().SkinnedWindowOf(
-        w.findChild<QWidget *>(QStringLiteral("Tfm_dvdcutter")));
+    skin::SkinnedWindow *cutter =
+        w.skinEngine().SkinnedWindowOf(w.findChild<QWidget *>(QStringLiteral("Tfm_dvdcutter")));
     ASSERT_NE(cutter, nullptr);
-    for (const char *name : {"cut_begin_time", "cut_end_time", "cut_play_time", "cut_play_bar",
-                             "cutplaypos", "cutclose", "play", "stop", "pause", "begin", "end",
-                             "hou", "qian"})
+    for (const char *name :
+         {"cut_begin_time", "cut_end_time", "cut_play_time", "cut_play_bar", "cutplaypos",
+          "cutclose", "play", "stop", "pause", "begin", "end", "hou", "qian"})
         EXPECT_NE(cutter->FindObject(QString::fromLatin1(name)), nullptr) << name;
     // The file edition offers files in the empty list, not DVDs.
     EXPECT_TRUE(object(w, "openfiles")->isVisible());
@@ -81,7 +82,8 @@ TEST(Window, IsSkinnedWithEveryObjectOfTheTables)
     EXPECT_FALSE(w.objectShown(QStringLiteral("convertinfo")));
     // The greeting, completed with the program's name, after leaving a button.
     emit w.button(QStringLiteral("bt_remove"))->left();
-    EXPECT_EQ(w.objectText(QStringLiteral("hint")), QStringLiteral("Welcome to marlo-video-converter."));
+    EXPECT_EQ(w.objectText(QStringLiteral("hint")),
+              QStringLiteral("Welcome to marlo-video-converter."));
     w.close();
 }
 
@@ -104,12 +106,10 @@ TEST(Window, ClicksAreDispatchedByWholeCaseSensitiveNames)
         const char *object, *menu;
         QPoint offset;
     };
-    const Case menus[] = {{"file", "zm_popup_file", {216, 32}},
-                          {"settings", "zm_pop_edit", {262, 32}},
-                          {"purchase", "zm_pop_actions", {308, 32}},
-                          {"register", "zm_pop_tools", {376, 32}},
-                          {"help", "zm_pop_help", {430, 32}},
-                          {"dvdfile", "pop_dvd", {16, 54}}};
+    const Case menus[] = {
+        {"file", "zm_popup_file", {216, 32}},      {"settings", "zm_pop_edit", {262, 32}},
+        {"purchase", "zm_pop_actions", {308, 32}}, {"register", "zm_pop_tools", {376, 32}},
+        {"help", "zm_pop_help", {430, 32}},        {"dvdfile", "pop_dvd", {16, 54}}};
     for (const Case &c : menus) {
         QMenu *m = w.menu(QString::fromLatin1(c.menu));
         ASSERT_NE(m, nullptr) << c.menu;
@@ -135,12 +135,14 @@ TEST(Window, ClicksAreDispatchedByWholeCaseSensitiveNames)
     QTemporaryDir output;
     w.setText(output.path());
     app.importer().addFilePaths({clip("long_640x480.mp4")});
+    waitFor([&] { return !app.importer().importing(); });
     ASSERT_EQ(app.jobs().rowCount(), 1);
     click(w, "converter");
     ASSERT_TRUE(app.queue().converting());
     EXPECT_TRUE(w.objectShown(QStringLiteral("convertinfo")));
     click(w, "cutter");
-    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("A conversion is running. Please stop it first.")});
+    EXPECT_EQ(boxes.texts,
+              QStringList{QStringLiteral("A conversion is running. Please stop it first.")});
     app.skinCommands().Skin1Click(QStringLiteral("converter")); // ignored while converting
     EXPECT_EQ(boxes.texts.size(), 1);
     if (app.queue().converting())
@@ -171,11 +173,11 @@ TEST(Window, CommandStatesFollowTheListAndTheConversion)
         }
         return out;
     };
-    const auto all = {"AddFiles2", "AddFolder2", "Properties1", "Remove1", "Clear2",
-                      "Rename1",   "SelectAll1", "UnselectAll1", "Convert2", "Pause1",
-                      "Stop2",     "bt_dvdopen", "bt_ifo",      "bt_remove", "bt_clear",
-                      "bt_chapte", "bt_set",     "bt_back",     "bt_play",   "bt_next",
-                      "bt_playstop", "bt_playpause", "bt_cut",  "bt_images", "bt_start",
+    const auto all = {"AddFiles2",      "AddFolder2",   "Properties1",  "Remove1",   "Clear2",
+                      "Rename1",        "SelectAll1",   "UnselectAll1", "Convert2",  "Pause1",
+                      "Stop2",          "bt_dvdopen",   "bt_ifo",       "bt_remove", "bt_clear",
+                      "bt_chapte",      "bt_set",       "bt_back",      "bt_play",   "bt_next",
+                      "bt_playstop",    "bt_playpause", "bt_cut",       "bt_images", "bt_start",
                       "Bt_Convertstop", "bt_pause"};
     // A: only adding works; Start is shown but disabled.
     EXPECT_EQ(states(all), QStringLiteral("EE.........EE.............."));
@@ -183,6 +185,7 @@ TEST(Window, CommandStatesFollowTheListAndTheConversion)
     EXPECT_FALSE(w.button(QStringLiteral("Bt_Convertstop"))->isVisible());
 
     app.importer().addFilePaths({clip("long_640x480.mp4"), clip("clip.avi")});
+    waitFor([&] { return !app.importer().importing(); });
     ASSERT_EQ(app.jobs().rowCount(), 2);
     // C: a row is selected.
     EXPECT_EQ(states(all), QStringLiteral("EEEEEEEEE..EEEEEE.E...E.E.."));
@@ -200,7 +203,8 @@ TEST(Window, CommandStatesFollowTheListAndTheConversion)
     // The information panel is live: the bar grows, the texts follow the row.
     waitFor([&] { return w.objectRect(QStringLiteral("convertpos")).width() > 0; });
     EXPECT_GT(w.objectRect(QStringLiteral("convertpos")).width(), 0);
-    EXPECT_TRUE(w.objectText(QStringLiteral("filename")).startsWith(QStringLiteral("long_640x480")));
+    EXPECT_TRUE(
+        w.objectText(QStringLiteral("filename")).startsWith(QStringLiteral("long_640x480")));
     EXPECT_TRUE(w.objectText(QStringLiteral("filesize")).endsWith(QStringLiteral(" KB")));
     w.button(QStringLiteral("Bt_Convertstop"))->click();
     waitFor([&] { return !app.queue().converting(); });
@@ -217,9 +221,8 @@ TEST(Window, BarsAreCutAtTheirCaps)
         int left, value, cap, width, right;
     };
     const Case cases[] = {
-        {0, 10000, 9999, 10000, 9999},  {0, 20000, 10000, 10000, 10000},
-        {0, 10000, 10000, 263, 263},    {10, 5000, 9999, 263, 142},
-        {24, 0, 9999, 476, 24},         {0, 15000, 9999, 263, 263},
+        {0, 10000, 9999, 10000, 9999}, {0, 20000, 10000, 10000, 10000}, {0, 10000, 10000, 263, 263},
+        {10, 5000, 9999, 263, 142},    {24, 0, 9999, 476, 24},          {0, 15000, 9999, 263, 263},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MainWindow::barRight(c.left, c.value, c.cap, c.width), c.right)

@@ -27,6 +27,12 @@ struct RecordingRunner : PipedRunner {
         runs.push_back(args);
         return Result{0, {}};
     }
+    void startJob(const QStringList &args, const QString &,
+                  std::function<void(const Result &)> done) override
+    {
+        runs.push_back(args);
+        done(Result{0, {}});
+    }
     bool busy() const override { return false; }
     void waitUntilDone() override {}
     QByteArray output() const override { return {}; }

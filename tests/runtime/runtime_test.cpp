@@ -151,8 +151,7 @@ struct Runtime : ::testing::Test, ProfileRig {
                                   .workDir = request.workDir,
                                   .converting = [this] { return queue->converting(); },
                                   .showJobList = [] {},
-                                  .lvClick = [] {},
-                                  .processEvents = [] { QCoreApplication::processEvents(); }});
+                                  .lvClick = [] {}});
         QObject::connect(&jobs, &JobList::rowChanged, &context, [this](int row) {
             const QString status = jobs.status(row);
             if (!status.endsWith(QLatin1Char('%')))
@@ -179,7 +178,9 @@ struct Runtime : ::testing::Test, ProfileRig {
     int addClip(const QString &name, bool checked = true)
     {
         const int before = jobs.rowCount();
-        EXPECT_TRUE(importer->addOneFile(clip(name))) << name.toStdString();
+        importer->addFilePaths({clip(name)});
+        EXPECT_TRUE(waitUntil([this] { return !importer->importing(); }, 60000));
+        EXPECT_EQ(jobs.rowCount(), before + 1) << name.toStdString();
         if (jobs.rowCount() == before)
             return -1;
         jobs.setChecked(before, checked);
@@ -307,24 +308,29 @@ TEST_F(Runtime, StartAfterStopWaitsForTheStoppedEncoder)
     EXPECT_GT(mediaSeconds(out(QStringLiteral("long_640x480_1.avi"))), 19.0);
 }
 
-// The events handled while a probe waits may start another probe (Add Files clicked
-// again, say); each file must get the facts of its own probe.
-TEST_F(Runtime, AProbeStartedWhileAnotherWaitsKeepsItsOwnReport)
+// Files are probed several at once; each row gets the facts of its own file's probe, and the
+// rows keep the order the files were given in.
+TEST_F(Runtime, ProbesRunTogetherAndEachRowKeepsItsOwnReport)
 {
-    bool nestedAdded = false;
-    QTimer::singleShot(0, &context, [&] {
-        nestedAdded = importer->addOneFile(clip(QStringLiteral("odd_322x242.avi")));
-    });
-    ASSERT_TRUE(importer->addOneFile(clip(QStringLiteral("clip.mp4"))));
-    ASSERT_TRUE(nestedAdded);
-    ASSERT_EQ(jobs.rowCount(), 2);
-    for (int row = 0; row < 2; ++row) {
-        const bool odd = jobs.caption(row) == QLatin1String("odd_322x242");
+    const QStringList names = {QStringLiteral("clip.mp4"), QStringLiteral("odd_322x242.avi"),
+                               QStringLiteral("clip.mp4"), QStringLiteral("odd_322x242.avi"),
+                               QStringLiteral("clip.avi")};
+    QStringList paths;
+    for (const QString &name : names)
+        paths << clip(name);
+    ASSERT_GE(FileImporter::parallelProbes(), 2);
+    importer->addFilePaths(paths);
+    EXPECT_TRUE(importer->importing()) << "the probes run in the background";
+    ASSERT_TRUE(waitUntil([this] { return !importer->importing(); }, 60000));
+    ASSERT_EQ(jobs.rowCount(), names.size());
+    for (int row = 0; row < jobs.rowCount(); ++row) {
+        EXPECT_EQ(jobs.originalInfo(row).sourcePath, paths[row]);
+        const bool odd = names[row].startsWith(QLatin1String("odd"));
         EXPECT_EQ(jobs.cell(row, JobList::SizeColumn),
                   odd ? QStringLiteral("322x242") : QStringLiteral("320x240"));
-        EXPECT_EQ(jobs.originalInfo(row).sourcePath.endsWith(QStringLiteral(".avi")), odd);
-        EXPECT_EQ(jobs.originalInfo(row).audioFormat,
-                  odd ? QStringLiteral("mp3") : QStringLiteral("aac"));
+        if (names[row] != QLatin1String("clip.avi"))
+            EXPECT_EQ(jobs.originalInfo(row).audioFormat,
+                      odd ? QStringLiteral("mp3") : QStringLiteral("aac"));
     }
 }
 
@@ -339,8 +345,8 @@ TEST_F(Runtime, AddCommandsAreRefusedWhileAnImportRuns)
         importer->addFolder();
     });
     importer->addFiles();
+    ASSERT_TRUE(waitUntil([this] { return !importer->importing(); }, 60000));
     EXPECT_TRUE(sawImporting);
-    EXPECT_FALSE(importer->importing());
     ASSERT_EQ(jobs.rowCount(), 2);
     EXPECT_EQ(jobs.caption(0), QStringLiteral("clip"));
     EXPECT_TRUE(jobs.originalInfo(0).sourcePath.endsWith(QStringLiteral("clip.avi")));
@@ -427,6 +433,7 @@ TEST_F(Runtime, AddFolderProbesEachTakenFileAndSkipsUnreadableOnes)
 
     dialogs.folder = folder;
     importer->addFolder();
+    ASSERT_TRUE(waitUntil([this] { return !importer->importing(); }, 60000));
     QStringList captions;
     for (int row = 0; row < jobs.rowCount(); ++row)
         captions << jobs.caption(row);

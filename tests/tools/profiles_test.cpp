@@ -25,6 +25,8 @@
 #include "support/testenv.h"
 #include "tools/toolsupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 
@@ -113,10 +115,14 @@ public:
                                   .workDir = testenv::programDir(),
                                   .converting = [] { return false; },
                                   .showJobList = [] {},
-                                  .lvClick = [] {},
-                                  .processEvents = [] {}}};
-        if (importer.addOneFile(QString::fromStdString(clip("clip.avi"))) &&
-            rig.jobs.rowCount() == 1)
+                                  .lvClick = [] {}}};
+        importer.addFilePaths({QString::fromStdString(clip("clip.avi"))});
+        QElapsedTimer waited;
+        waited.start();
+        while (importer.importing() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                            50);
+        if (rig.jobs.rowCount() == 1)
             s_clipRow = rig.jobs.originalInfo(0);
     }
 
