@@ -129,7 +129,6 @@ int main(int argc, char **argv)
                             .showJobList = {},
                             .setListEnabled = {},
                             .lvClick = {},
-                            .processEvents = [] { QCoreApplication::processEvents(); },
                             .onOpticalDrive = {},
                             .waitForDrive = {}});
     std::vector<double> listings, images;

@@ -211,14 +211,15 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
         .showJobList = [this] { m_main->jobListView()->setVisible(true); },
         .setListEnabled = [this](bool on) { m_main->jobListView()->setEnabled(on); },
         .lvClick = [this] { lvClick(); },
-        .processEvents = [] { QCoreApplication::processEvents(); },
         .onOpticalDrive =
             [](const QString &folder) { return DvdDiscovery::isOnOpticalDrive(folder); },
         .waitForDrive =
-            [](const QString &folder) {
+            [](const QString &folder, std::function<void()> then) {
                 QApplication::setOverrideCursor(Qt::BusyCursor);
-                DvdDiscovery::waitUntilReadable(folder, [] { QCoreApplication::processEvents(); });
-                QApplication::restoreOverrideCursor();
+                DvdDiscovery::waitUntilReadable(folder, [then = std::move(then)] {
+                    QApplication::restoreOverrideCursor();
+                    then();
+                });
             }});
     m_queue = std::make_unique<ConversionQueue>(
         QueueContext{.jobs = m_jobs,

@@ -9,6 +9,7 @@
 #include "dvd/ifoinfo.h"
 #include "dvd/titlelisting.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,8 @@ DvdDiscovery::DvdDiscovery(Context context) : m_c(std::move(context)) {}
 
 bool DvdDiscovery::refused()
 {
+    if (m_waiting)
+        return true; // the disc drive's answer is still awaited
     if (m_c.converting && m_c.converting()) {
         m_c.boxes.warning(m_c.texts.LoadInterfaceString(26));
         return true;
@@ -43,12 +46,32 @@ void DvdDiscovery::addDvd()
 
 void DvdDiscovery::addDvdFolder(const QString &folder)
 {
+    if (m_waiting)
+        return;
     m_c.jobs.clearRows();
     if (m_c.showJobList)
         m_c.showJobList();
     resetDvdTables(m_c.tables, m_c.jobs.convertInfos());
-    if (m_c.onOpticalDrive && m_c.onOpticalDrive(folder) && m_c.waitForDrive)
-        m_c.waitForDrive(folder);
+    if (m_c.onOpticalDrive && m_c.onOpticalDrive(folder) && m_c.waitForDrive) {
+        m_waiting = true;
+        if (m_c.setListEnabled)
+            m_c.setListEnabled(false);
+        std::weak_ptr<bool> alive = m_alive;
+        m_c.waitForDrive(folder, [this, alive, folder] {
+            if (!alive.lock())
+                return;
+            m_waiting = false;
+            if (m_c.setListEnabled)
+                m_c.setListEnabled(true);
+            readDvdFolder(folder);
+        });
+        return;
+    }
+    readDvdFolder(folder);
+}
+
+void DvdDiscovery::readDvdFolder(const QString &folder)
+{
     const bool image = QFileInfo(folder).isFile();
     if (!(image ? findImageIfoFiles(folder) : findIfoFiles(folder))) {
         m_c.boxes.information(m_c.texts.LoadInterfaceString(33));
@@ -84,10 +107,6 @@ bool DvdDiscovery::findIfoFiles(const QString &folder)
     const QFileInfoList entries = QDir(base).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo &entry : entries) {
-        if (m_c.processEvents) {
-            m_c.processEvents();
-            m_c.processEvents();
-        }
         const QString name = entry.fileName();
         const QString lower = name.toLower();
         if (lower.endsWith(QLatin1String(".ifo")) && !entry.isDir()) {
@@ -118,7 +137,8 @@ QStringList DvdDiscovery::ifoFilesInImage(const QString &image)
     const int titleSets = dvdTitleSetCount(QFile::encodeName(image).constData());
     for (int n = 1; n <= titleSets && n <= 99; ++n)
         files << image + QStringLiteral("/VIDEO_TS/VTS_") +
-                     QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')) + QStringLiteral("_0.IFO");
+                     QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')) +
+                     QStringLiteral("_0.IFO");
     return files;
 }
 
@@ -126,8 +146,6 @@ bool DvdDiscovery::findImageIfoFiles(const QString &image)
 {
     if (m_c.setListEnabled)
         m_c.setListEnabled(false);
-    if (m_c.processEvents)
-        m_c.processEvents();
     const QStringList files = ifoFilesInImage(image);
     for (const QString &file : files) {
         TIFOSelint record;
@@ -193,9 +211,9 @@ bool DvdDiscovery::isOnOpticalDrive(const QString &path, const QString &mountInf
             continue;
         QString mount = f.at(4);
         mount.replace(QLatin1String("\\040"), QLatin1String(" "));
-        const bool inside = target == mount ||
-                            target.startsWith(mount.endsWith(QLatin1Char('/')) ? mount
-                                                                               : mount + QLatin1Char('/'));
+        const bool inside =
+            target == mount ||
+            target.startsWith(mount.endsWith(QLatin1Char('/')) ? mount : mount + QLatin1Char('/'));
         if (inside && mount.size() >= bestMount.size()) {
             bestMount = mount;
             bestDevice = f.at(dash + 2);
@@ -204,21 +222,18 @@ bool DvdDiscovery::isOnOpticalDrive(const QString &path, const QString &mountInf
     const QString device = QFileInfo(bestDevice).canonicalFilePath().isEmpty()
                                ? bestDevice
                                : QFileInfo(bestDevice).canonicalFilePath();
-    return device.startsWith(QLatin1String("/dev/sr")) || device.startsWith(QLatin1String("/dev/scd")) ||
-           bestDevice.startsWith(QLatin1String("/dev/cdrom")) || bestDevice.startsWith(QLatin1String("/dev/dvd"));
+    return device.startsWith(QLatin1String("/dev/sr")) ||
+           device.startsWith(QLatin1String("/dev/scd")) ||
+           bestDevice.startsWith(QLatin1String("/dev/cdrom")) ||
+           bestDevice.startsWith(QLatin1String("/dev/dvd"));
 }
 
-void DvdDiscovery::waitUntilReadable(const QString &folder, const std::function<void()> &processEvents)
+void DvdDiscovery::waitUntilReadable(const QString &folder, std::function<void()> then)
 {
-    // The worker only clears the flag; a read that fails ends the wait like a success.
-    auto waiting = std::make_shared<std::atomic<bool>>(true);
-    std::thread([waiting, folder] {
+    // A read that fails ends the wait like a success: the search then finds nothing.
+    std::thread([folder, then = std::move(then)] {
         QDir(folder).entryList();
-        waiting->store(false);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, then, Qt::QueuedConnection);
     }).detach();
-    while (waiting->load()) {
-        if (processEvents)
-            processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
 }

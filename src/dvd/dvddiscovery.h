@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class CommandStates;
 class FileDialogs;
@@ -15,8 +16,8 @@ struct DvdTables;
 
 // Brings a DVD into the job list: Add DVD searches a chosen folder (a disc, or a
 // copy of one) and its VIDEO_TS folder for title-set information files; Add IFO
-// reads chosen .ifo files. A DVD image (.iso) is read like a disc. Every file found becomes rows through the listing;
-// then all rows are ticked and the longest is selected.
+// reads chosen .ifo files. A DVD image (.iso) is read like a disc. Every file found becomes rows
+// through the listing; then all rows are ticked and the longest is selected.
 class DvdDiscovery
 {
 public:
@@ -33,10 +34,10 @@ public:
         std::function<void()> showJobList;
         std::function<void(bool)> setListEnabled;
         std::function<void()> lvClick;
-        std::function<void()> processEvents;
-        // Whether a folder lies on an optical drive, and the wait until it answers.
+        // Whether a folder lies on an optical drive, and the wait until it answers: the wait
+        // returns at once and calls `then` from the event loop once the folder can be read.
         std::function<bool(const QString &)> onOpticalDrive;
-        std::function<void(const QString &)> waitForDrive;
+        std::function<void(const QString &folder, std::function<void()> then)> waitForDrive;
     };
 
     explicit DvdDiscovery(Context context);
@@ -56,12 +57,19 @@ public:
     // The mount whose device is an optical drive (/dev/sr*, /dev/cdrom…), from
     // /proc/self/mountinfo; `mountInfo` replaces the file in tests.
     static bool isOnOpticalDrive(const QString &path, const QString &mountInfo = {});
-    // Waits on a worker thread until the folder can be read, handling events meanwhile.
-    static void waitUntilReadable(const QString &folder, const std::function<void()> &processEvents);
+    // Reads the folder on a worker thread (a disc drive may take seconds to spin up) and calls
+    // `then` from the event loop when it answered, or failed to.
+    static void waitUntilReadable(const QString &folder, std::function<void()> then);
+
+    // A disc drive is being waited for: the Add commands do nothing meanwhile.
+    bool waiting() const { return m_waiting; }
 
 private:
     bool refused();
+    void readDvdFolder(const QString &folder);
     void tickAllAndSelectLongest();
 
     Context m_c;
+    bool m_waiting = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -73,8 +73,14 @@ struct Rig {
     ScriptedDialogs dialogs;
     bool converting = false, previewing = false, optical = false;
     int waits = 0, clicks = 0;
-    TitleListing listing{{.jobs = jobs, .tables = tables, .texts = texts, .reader = ifo,
-                          .setEstimateRow = {}, .outputSize = {}}};
+    bool answerAtOnce = true;
+    std::function<void()> answer; // a drive that has not answered yet
+    TitleListing listing{{.jobs = jobs,
+                          .tables = tables,
+                          .texts = texts,
+                          .reader = ifo,
+                          .setEstimateRow = {},
+                          .outputSize = {}}};
     DvdDiscovery discovery{{.jobs = jobs,
                             .tables = tables,
                             .listing = listing,
@@ -87,9 +93,15 @@ struct Rig {
                             .showJobList = {},
                             .setListEnabled = {},
                             .lvClick = [this] { ++clicks; },
-                            .processEvents = {},
                             .onOpticalDrive = [this](const QString &) { return optical; },
-                            .waitForDrive = [this](const QString &) { ++waits; }}};
+                            .waitForDrive =
+                                [this](const QString &, std::function<void()> then) {
+                                    ++waits;
+                                    if (answerAtOnce)
+                                        then();
+                                    else
+                                        answer = std::move(then);
+                                }}};
 };
 
 void touch(const QString &path)
@@ -104,13 +116,13 @@ void touch(const QString &path)
 TEST(DvdDiscovery, TheSearchReadsTheFolderAndItsVideoTsFolder)
 {
     QTemporaryDir disc;
-    touch(disc.filePath("00.ifo"));               // beside VIDEO_TS, before it: read
+    touch(disc.filePath("00.ifo"));                // beside VIDEO_TS, before it: read
     touch(disc.filePath("Video_TS/VIDEO_TS.IFO")); // the menus: skipped in any case
     touch(disc.filePath("Video_TS/VTS_01_0.IFO"));
     touch(disc.filePath("Video_TS/VTS_02_0.ifo"));
     touch(disc.filePath("Video_TS/VTS_01_0.BUP"));
-    touch(disc.filePath("other/VTS_09_0.IFO"));   // other folders are not entered
-    touch(disc.filePath("zz.ifo"));               // after a VIDEO_TS that gave files: not read
+    touch(disc.filePath("other/VTS_09_0.IFO")); // other folders are not entered
+    touch(disc.filePath("zz.ifo"));             // after a VIDEO_TS that gave files: not read
     Rig r;
     r.dialogs.folder = disc.path();
     r.discovery.addDvd();
@@ -131,6 +143,26 @@ TEST(DvdDiscovery, TheSearchReadsTheFolderAndItsVideoTsFolder)
     direct.discovery.addDvd();
     EXPECT_EQ(direct.ifo.opened, (QStringList{"VTS_01_0.IFO", "VTS_02_0.ifo"}));
     EXPECT_EQ(direct.waits, 1);
+
+    // A drive still spinning up: Add DVD returns at once, and the disc is read when the
+    // drive answers; Add DVD and Add IFO do nothing meanwhile.
+    Rig slow;
+    slow.optical = true;
+    slow.answerAtOnce = false;
+    slow.dialogs.folder = disc.filePath("Video_TS");
+    slow.discovery.addDvd();
+    EXPECT_TRUE(slow.discovery.waiting());
+    EXPECT_EQ(slow.jobs.rowCount(), 0);
+    slow.discovery.addDvd();
+    slow.dialogs.ifos = {disc.filePath("00.ifo")};
+    slow.discovery.addIfo();
+    EXPECT_EQ(slow.waits, 1);
+    EXPECT_TRUE(slow.ifo.opened.isEmpty());
+    ASSERT_TRUE(slow.answer);
+    slow.answer();
+    EXPECT_FALSE(slow.discovery.waiting());
+    EXPECT_EQ(slow.ifo.opened, (QStringList{"VTS_01_0.IFO", "VTS_02_0.ifo"}));
+    EXPECT_EQ(slow.jobs.rowCount(), 2);
 }
 
 // A disc image chosen in place of a folder: its title sets are read from inside it.
@@ -171,8 +203,8 @@ TEST(DvdDiscovery, RefusalsCancelAndMessages)
     r.previewing = true;
     r.discovery.addDvd();
     r.previewing = false;
-    EXPECT_EQ(r.boxes.calls, (QStringList{"warning: string 26", "warning: string 26",
-                                          "warning: string 27"}));
+    EXPECT_EQ(r.boxes.calls,
+              (QStringList{"warning: string 26", "warning: string 26", "warning: string 27"}));
     // A cancelled dialog leaves everything as it was.
     r.dialogs.folder.clear();
     r.discovery.addDvd();
@@ -212,10 +244,10 @@ TEST(DvdDiscovery, AddIfoTwiceAppendsAndTicksEveryRow)
 
 TEST(DvdDiscovery, OpticalDrivesByTheirMount)
 {
-    const QString mounts = QStringLiteral(
-        "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
-        "40 22 11:0 / /media/cdrom0 ro - udf /dev/sr0 ro\n"
-        "41 22 8:17 / /media/my\\040disk rw - vfat /dev/sdb1 rw\n");
+    const QString mounts =
+        QStringLiteral("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                       "40 22 11:0 / /media/cdrom0 ro - udf /dev/sr0 ro\n"
+                       "41 22 8:17 / /media/my\\040disk rw - vfat /dev/sdb1 rw\n");
     EXPECT_TRUE(DvdDiscovery::isOnOpticalDrive(QStringLiteral("/media/cdrom0/VIDEO_TS"), mounts));
     EXPECT_TRUE(DvdDiscovery::isOnOpticalDrive(QStringLiteral("/media/cdrom0"), mounts));
     EXPECT_FALSE(DvdDiscovery::isOnOpticalDrive(QStringLiteral("/media/cdrom01"), mounts));
