@@ -1,5 +1,8 @@
 #include "tools/toolsupport.h"
 
+#include "core/encoderrun.h"
+#include "core/probereport.h"
+
 #include "support/testenv.h"
 
 #include <algorithm>
@@ -275,122 +278,19 @@ std::vector<std::string> listDir(const std::string &path)
     return names;
 }
 
-namespace
-{
-
-std::vector<std::string> segmentsOf(const std::string &report)
-{
-    std::vector<std::string> segments;
-    size_t start = 0;
-    for (size_t cr = report.find('\r'); cr != std::string::npos; cr = report.find('\r', start)) {
-        segments.push_back(report.substr(start, cr - start + 1));
-        start = cr + 1;
-        if (start < report.size() && report[start] == '\n')
-            ++start;
-    }
-    return segments;
-}
-
-std::string segmentOf(const std::vector<std::string> &segments, const std::string &keyword)
-{
-    for (const std::string &segment : segments) {
-        if (segment.find(keyword) != std::string::npos)
-            return segment;
-    }
-    return {};
-}
-
-std::string rateFigure(const std::string &segment)
-{
-    const size_t kbps = segment.find(" kb/s");
-    if (kbps == std::string::npos)
-        return {};
-    size_t from = kbps;
-    for (int steps = 0; steps < 10 && from > 0; ++steps) {
-        --from;
-        if (segment[from] == ' ')
-            return segment.substr(from + 1, kbps - from - 1);
-    }
-    return segment.substr(from, kbps - from);
-}
-
-std::string withoutLast(const std::string &text)
-{
-    return text.empty() ? text : text.substr(0, text.size() - 1);
-}
-
-} // namespace
-
 LegacyProbe parseLegacyProbe(const std::string &report)
 {
-    LegacyProbe probe;
-    const std::vector<std::string> segments = segmentsOf(report);
-    if (const size_t at = report.find("Duration:"); at != std::string::npos)
-        probe.duration = report.substr(at + 10, 8);
-    probe.bitrate = rateFigure(segmentOf(segments, "bitrate:"));
-
-    const std::string video = segmentOf(segments, "Video:");
-    probe.videoBitrate = rateFigure(video);
-    if (!video.empty()) {
-        const std::string rest = withoutLast(video.substr(video.find("Video:")));
-        if (const size_t x = rest.find('x'); x != std::string::npos) {
-            size_t from = x;
-            for (int steps = 0; steps < 10 && from > 0; ++steps) {
-                if (rest[from - 1] == ' ')
-                    break;
-                --from;
-            }
-            size_t to = x + 1;
-            while (to < rest.size() && to - x <= 10 && rest[to] >= '0' && rest[to] <= '9')
-                ++to;
-            probe.size = rest.substr(from, to - from);
-        }
-        const size_t start = video.find("Video:") + 7;
-        probe.videoFormat = video.substr(start, video.find(',') - start);
-        if (const size_t comma = video.find(','); comma != std::string::npos) {
-            std::string tail = withoutLast(video.substr(comma + 1));
-            for (int i = 0; i < 3; ++i) {
-                if (const size_t next = tail.find(','); next != std::string::npos)
-                    tail.erase(0, next + 1);
-            }
-            probe.frameRate = tail;
-        }
-    }
-
-    const std::string audio = segmentOf(segments, "Audio:");
-    probe.audioBitrate = rateFigure(audio);
-    if (!audio.empty()) {
-        const std::string rest = withoutLast(audio.substr(audio.find("Audio:") + 7));
-        const size_t first = rest.find(',');
-        probe.audioFormat = rest.substr(0, first);
-        if (first != std::string::npos) {
-            const size_t second = rest.find(',', first + 1);
-            probe.sampleRate = rest.substr(first + 1, second - first - 1);
-            if (second != std::string::npos) {
-                const size_t third = rest.find(',', second + 1);
-                probe.channels = rest.substr(second + 1, third - second - 1);
-            }
-        }
-    }
-    return probe;
+    const ProbeReport p = parseProbeReport(QString::fromStdString(report));
+    return LegacyProbe{p.duration.toStdString(),     p.bitrate.toStdString(),
+                       p.videoBitrate.toStdString(), p.audioBitrate.toStdString(),
+                       p.size.toStdString(),         p.videoFormat.toStdString(),
+                       p.frameRate.toStdString(),    p.audioFormat.toStdString(),
+                       p.sampleRate.toStdString(),   p.channels.toStdString()};
 }
 
 long long legacyProgressSeconds(const std::string &line)
 {
-    const size_t time = line.find("time=");
-    if (time == std::string::npos)
-        return 0;
-    const size_t bitrate = line.find("bitrate=");
-    if (bitrate == std::string::npos || bitrate <= time)
-        return 0;
-    const size_t dot = line.find('.', time + 5);
-    if (dot == std::string::npos || dot >= bitrate)
-        return 0;
-    const std::string digits = line.substr(time + 5, dot - time - 5);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
-    const long long value = std::atoll(digits.c_str());
-    return value > 100000 ? 0 : value;
+    return parseEncoderSeconds(QString::fromStdString(line));
 }
 
 } // namespace toolsupport

@@ -73,7 +73,7 @@ std::string readFile(const std::string &path);
 void copyFile(const std::string &from, const std::string &to);
 std::vector<std::string> listDir(const std::string &path);
 
-// The converter's reading of a probe report (its parse rules), to check the fields land
+// The converter's own reading of a probe report (parseProbeReport), to check the fields land
 // where it looks for them.
 struct LegacyProbe {
     std::string duration;
@@ -89,7 +89,8 @@ struct LegacyProbe {
 };
 LegacyProbe parseLegacyProbe(const std::string &report);
 
-// The converter's reading of a progress line: whole seconds of "time=", 0 when unreadable.
+// The converter's own reading of a progress line (parseEncoderSeconds): whole seconds of
+// "time=", 0 when unreadable.
 long long legacyProgressSeconds(const std::string &line);
 
 } // namespace toolsupport
