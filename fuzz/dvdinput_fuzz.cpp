@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         return 0;
     }
-    // What the tool goes on to open and map.
+    // What the tool goes on to open and map. An end before the begin is a title played out of
+    // sector order: its program chain decides what is read.
     if (!dvd::DvdInput::isDvdInput(text) || input->titleSet() < 1 || input->titleSet() > 99 ||
-        input->beginSector() < 0 || input->endSector() < input->beginSector() ||
-        input->root().empty())
+        input->beginSector() < 0 || input->endSector() < 0 || input->root().empty())
         std::abort();
     (void)input->audioMap();
     (void)input->subtitleMap();
