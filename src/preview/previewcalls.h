@@ -16,7 +16,10 @@ public:
     // Called on the UI thread whenever playback runs (again): after the start and
     // after every completed seek.
     virtual void SetEventFuntion(std::function<void()> callback) = 0;
-    // Returns when playback has ended or Stop was called.
+    // Called on the UI thread, from the event loop, once playback has ended, failed or
+    // been stopped.
+    virtual void SetEndFunction(std::function<void()> callback) = 0;
+    // Starts playback and returns at once; its end is reported to the end function.
     virtual void Play(const QString &source) = 0;
     // Whole seconds from the start; negative on failure.
     virtual int32_t Seek(int32_t seconds) = 0;

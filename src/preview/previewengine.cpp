@@ -5,7 +5,6 @@
 #include "preview/sectorfeed.h"
 
 #include <QByteArray>
-#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
@@ -179,6 +178,11 @@ void PreviewEngine::SetEventFuntion(std::function<void()> callback)
     m_callback = std::move(callback);
 }
 
+void PreviewEngine::SetEndFunction(std::function<void()> callback)
+{
+    m_endCallback = std::move(callback);
+}
+
 bool PreviewEngine::createPlayer(quintptr window)
 {
     // libmpv refuses to start under a numeric locale other than C, which Qt sets.
@@ -274,26 +278,28 @@ void PreviewEngine::Play(const std::string &source)
         m_entry = -1;
         m_pendingSeek = -1;
     }
-    if (startPlayback(source)) {
-        if (QThread::currentThread() == thread()) {
-            // Timers, buttons and seeks keep working while the UI thread waits here.
-            QEventLoop loop;
-            bool done;
-            {
-                std::lock_guard lock(m_mutex);
-                done = m_ended || m_stopRequested;
-            }
-            if (!done) {
-                m_loop = &loop;
-                loop.exec();
-                m_loop = nullptr;
-            }
-        } else {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_ended || m_stopRequested; });
-        }
-    }
+    m_endScheduled = false;
+    // A source that cannot be played ends at once, reported from the event loop all the same.
+    if (!startPlayback(source))
+        scheduleEnd();
+}
+
+void PreviewEngine::scheduleEnd()
+{
+    if (m_endScheduled)
+        return;
+    m_endScheduled = true;
+    QMetaObject::invokeMethod(this, &PreviewEngine::reportEnd, Qt::QueuedConnection);
+}
+
+void PreviewEngine::reportEnd()
+{
+    if (!m_endScheduled)
+        return;
+    m_endScheduled = false;
     finishPlayback();
+    if (m_endCallback)
+        m_endCallback();
 }
 
 bool PreviewEngine::startPlayback(const std::string &source)
@@ -381,17 +387,6 @@ void PreviewEngine::onWakeup(void *context)
         QMetaObject::invokeMethod(engine, &PreviewEngine::drainEvents, Qt::QueuedConnection);
 }
 
-void PreviewEngine::wakePlay()
-{
-    m_wake.notify_all();
-    if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, &PreviewEngine::wakePlay, Qt::QueuedConnection);
-        return;
-    }
-    if (m_loop)
-        m_loop->quit();
-}
-
 void PreviewEngine::drainEvents()
 {
     m_drainQueued = false;
@@ -401,9 +396,11 @@ void PreviewEngine::drainEvents()
         case MPV_EVENT_NONE:
             return;
         case MPV_EVENT_SHUTDOWN: {
-            std::lock_guard lock(m_mutex);
-            m_ended = true;
-            wakePlay();
+            {
+                std::lock_guard lock(m_mutex);
+                m_ended = true;
+            }
+            scheduleEnd();
             return;
         }
         case MPV_EVENT_LOG_MESSAGE: {
@@ -461,11 +458,15 @@ void PreviewEngine::drainEvents()
         }
         case MPV_EVENT_END_FILE: {
             const auto *end = static_cast<const mpv_event_end_file *>(event->data);
-            std::lock_guard lock(m_mutex);
-            if (m_playing && end->playlist_entry_id == m_entry) {
-                m_ended = true;
-                wakePlay();
+            bool ours;
+            {
+                std::lock_guard lock(m_mutex);
+                ours = m_playing && end->playlist_entry_id == m_entry;
+                if (ours)
+                    m_ended = true;
             }
+            if (ours)
+                scheduleEnd();
             break;
         }
         default:
@@ -574,12 +575,12 @@ void PreviewEngine::Stop()
             return;
         m_stopRequested = true;
     }
-    // Play returns at once: a load that has not begun yet would never report its end.
+    // The end is reported at once: a load that has not begun yet would never report its end.
     if (m_mpv) {
         const char *command[] = {"stop", nullptr};
         mpv_command(m_mpv, command);
     }
-    wakePlay();
+    scheduleEnd();
 }
 
 void PreviewEngine::GetBeginLBA(int32_t *lba)

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,7 +13,6 @@
 #include <optional>
 #include <string>
 
-class QEventLoop;
 struct mpv_handle;
 
 namespace preview
@@ -27,13 +25,13 @@ class SectorClock;
 // sectors B to E, the audio and subpicture stream ids, the folder holding VIDEO_TS or an
 // image), into a native window or, with no window, without picture or sound.
 //
-// One preview: InitPreviewWindow, SetEventFuntion, optionally Seek (the start position),
-// Play, which blocks until playback ends or Stop is called, then DestroyPreviewWindow.
+// One preview: InitPreviewWindow, SetEventFuntion and SetEndFunction, optionally Seek (the
+// start position), Play, which starts playback and returns; when the end function has been
+// called (playback ended, failed or was stopped), DestroyPreviewWindow.
 //
-// Threads: the engine lives on the UI thread, which must run its event loop: libmpv's
-// events are handled there, and the event function is called there. Play may be called on
-// the UI thread, where it runs a nested event loop while it waits, or on a worker thread,
-// which it blocks. Every other call belongs to the UI thread.
+// Threads: the engine lives on the UI thread and every call belongs to it; that thread must
+// run its event loop: libmpv's events are handled there, and the event and end functions are
+// called from there. Nothing waits: libmpv's events drive the engine.
 class PreviewEngine : public QObject, public PreviewCalls
 {
     Q_OBJECT
@@ -54,8 +52,13 @@ public:
     // after each completed seek.
     void SetEventFuntion(std::function<void()> callback) override;
 
-    // Plays the source and returns once it has ended, failed or been stopped. A Play while
-    // another one runs returns at once. Creates a window-less player when none was made.
+    // Called on the UI thread, from the event loop, once playback has ended, failed or been
+    // stopped; once for each Play.
+    void SetEndFunction(std::function<void()> callback) override;
+
+    // Starts playing the source and returns; the end function reports its end (also when it
+    // cannot be played). A Play while another one runs does nothing. Creates a window-less
+    // player when none was made.
     // Playback starts unpaused. A DVD row plays its chosen audio (0: the first audio stream)
     // and shows its chosen subpicture; one first met late in the title is chosen then.
     void Play(const QString &source) override;
@@ -72,7 +75,7 @@ public:
     // Pauses or resumes playback.
     void Pause() override;
 
-    // Makes Play return.
+    // Ends playback; the end function is called from the event loop.
     void Stop() override;
 
     // The sector shown: for a DVD source the first sector (a NAV pack) of the VOBU whose
@@ -89,11 +92,11 @@ public:
     // The same, telling whether it wrote the file.
     bool catchPicture(const QString &bmpPath);
 
-    // Ends the player; called after Play has returned (during Play it stops playback and
-    // ends the player once Play returns).
+    // Ends the player; called once playback has ended (while it plays, it stops playback and
+    // ends the player with it).
     void DestroyPreviewWindow() override;
 
-    // True from Play's start until playback ended or was stopped.
+    // True from Play until the end function has been called.
     bool isPlaying() const;
     // libmpv's pause state; false when nothing plays.
     bool isPaused() const;
@@ -112,7 +115,9 @@ private:
     bool startPlayback(const std::string &source);
     void finishPlayback();
     void drainEvents();
-    void wakePlay();
+    // Playback is over: its end is reported from the event loop, once.
+    void scheduleEnd();
+    void reportEnd();
     void chooseDvdTracks();
     bool playingNow() const;
     bool seekNow(int32_t seconds);
@@ -122,10 +127,10 @@ private:
     mpv_handle *m_mpv = nullptr;
     bool m_untimed = false;
     std::function<void()> m_callback;
+    std::function<void()> m_endCallback;
 
-    // Shared with a worker thread blocked in Play.
+    // Guards what libmpv's threads and the sector clock's readers share with the UI thread.
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
     bool m_armed = false;   // between InitPreviewWindow and Play: Seek sets the start
     bool m_playing = false; // inside Play
     bool m_ended = false;
@@ -144,6 +149,6 @@ private:
     bool m_subpictureChosen = false;
     std::shared_ptr<preview::SectorClock> m_clock;
 
-    QEventLoop *m_loop = nullptr; // Play's nested loop on the UI thread
+    bool m_endScheduled = false;
     std::atomic<bool> m_drainQueued{false};
 };

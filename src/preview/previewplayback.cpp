@@ -39,7 +39,6 @@ PreviewPlayback::~PreviewPlayback()
 {
     if (m_playing)
         m_c.engine.Stop();
-    joinWorker();
 }
 
 bool PreviewPlayback::isDvdRow(int row) const
@@ -72,15 +71,6 @@ void PreviewPlayback::setStatus(int row, const QString &text)
         m_c.jobs.setStatus(row, text);
 }
 
-void PreviewPlayback::joinWorker()
-{
-    // Play has returned or returns at once after Stop; the player ends on this thread.
-    if (m_videoplay.joinable()) {
-        m_videoplay.join();
-        m_c.engine.DestroyPreviewWindow();
-    }
-}
-
 void PreviewPlayback::play()
 {
     if (m_c.jobs.isEmpty())
@@ -102,14 +92,42 @@ void PreviewPlayback::togglePreview()
         play();
 }
 
-void PreviewPlayback::startPlaying(int row, bool trimmer)
+void PreviewPlayback::startPlaying(int row, PlayKind kind)
 {
     m_playing = true;
-    const PreviewPanel panel = m_c.showPanel ? m_c.showPanel(trimmer) : PreviewPanel{};
+    m_engineRunning = true;
+    m_kind = kind;
+    const PreviewPanel panel =
+        m_c.showPanel ? m_c.showPanel(kind == PlayKind::Trimmer) : PreviewPanel{};
     m_c.previewRow = row;
     m_playPosition = 0;
     m_c.engine.InitPreviewWindow(panel.window, panel.width, panel.height);
     m_c.engine.SetEventFuntion([this] { onPlaybackEvent(); });
+    m_c.engine.SetEndFunction([this] { onPlaybackEnded(); });
+}
+
+void PreviewPlayback::onPlaybackEnded()
+{
+    // The player is done with the panel; what follows depends on what was playing.
+    m_engineRunning = false;
+    m_c.engine.DestroyPreviewWindow();
+    switch (m_kind) {
+    case PlayKind::File:
+        m_c.skin.SetSliderPosition(kPlayBar, 0);
+        m_c.skin.SetObjectText(kPlayTime, kZeroTime);
+        setStatus(m_c.previewRow, QStringLiteral("Stop"));
+        m_playing = false;
+        break;
+    case PlayKind::Trimmer:
+        m_c.skin.SetSliderPosition(kCutPlayBar, 0);
+        m_c.skin.SetObjectText(kCutPlayTime, kZeroTime);
+        m_playing = false;
+        break;
+    case PlayKind::Dvd:
+        // The position display sees the end at its next tick, as it does a stop.
+        break;
+    }
+    m_c.commands.UpdateCommandStates();
 }
 
 void PreviewPlayback::playDvdRow()
@@ -124,31 +142,16 @@ void PreviewPlayback::playDvdRow()
     }
     if (m_paused)
         togglePause();
-    if (m_playing)
+    // A stopped preview's player reports its end first: one playback at a time.
+    if (m_playing || m_engineRunning)
         return;
     const int row = m_c.jobs.firstSelected();
     if (!isDvdRow(row))
         return;
-    // One worker at a time: the last preview's has ended or is ending after its Stop.
-    joinWorker();
-    startPlaying(row, false);
+    startPlaying(row, PlayKind::Dvd);
     m_source = dvdSourceText(m_c.jobs.convertInfos()[size_t(row)]);
-    PreviewCalls *engine = &m_c.engine;
-    const QString source = m_source;
-    const int generation = ++m_workerGeneration;
-    m_videoplay = std::thread([this, engine, source, generation] {
-        engine->Play(source);
-        // The worker's end reaches the UI thread, which joins it, unless a newer
-        // preview has taken its place meanwhile (that one joined it already).
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation] {
-                if (generation == m_workerGeneration)
-                    joinWorker();
-            },
-            Qt::QueuedConnection);
-    });
     m_c.commands.UpdateCommandStates();
+    m_c.engine.Play(m_source);
 }
 
 void PreviewPlayback::playFileRow()
@@ -163,27 +166,21 @@ void PreviewPlayback::playFileRow()
     }
     if (m_paused)
         togglePause();
-    if (m_playing || m_inPlay)
+    if (m_playing || m_engineRunning)
         return;
     const int row = m_c.jobs.firstSelected();
-    joinWorker();
-    startPlaying(row, false);
+    startPlaying(row, PlayKind::File);
     m_c.commands.UpdateCommandStates();
     if (m_c.engine.Seek(0) < 0) {
-        stopPreview();
-    } else {
-        setStatus(row, QStringLiteral("Play"));
-        m_source = m_c.jobs.originalInfo(row).sourcePath;
-        m_inPlay = true;
-        m_c.engine.Play(m_source);
+        // Nothing was started: no end will be reported.
+        m_engineRunning = false;
         m_c.engine.DestroyPreviewWindow();
-        m_inPlay = false;
-        m_c.skin.SetSliderPosition(kPlayBar, 0);
-        m_c.skin.SetObjectText(kPlayTime, kZeroTime);
-        setStatus(row, QStringLiteral("Stop"));
+        stopPreview();
+        return;
     }
-    m_playing = false;
-    m_c.commands.UpdateCommandStates();
+    setStatus(row, QStringLiteral("Play"));
+    m_source = m_c.jobs.originalInfo(row).sourcePath;
+    m_c.engine.Play(m_source);
 }
 
 void PreviewPlayback::trimPlay(int row)
@@ -192,18 +189,11 @@ void PreviewPlayback::trimPlay(int row)
         return;
     if (m_paused)
         togglePause();
-    if (m_playing || m_inPlay || !isDvdRow(row))
+    if (m_playing || m_engineRunning || !isDvdRow(row))
         return;
-    joinWorker();
-    startPlaying(row, true);
+    startPlaying(row, PlayKind::Trimmer);
     m_source = dvdSourceText(m_c.jobs.convertInfos()[size_t(row)]);
-    m_inPlay = true;
     m_c.engine.Play(m_source);
-    m_c.engine.DestroyPreviewWindow();
-    m_inPlay = false;
-    m_c.skin.SetSliderPosition(kCutPlayBar, 0);
-    m_c.skin.SetObjectText(kCutPlayTime, kZeroTime);
-    m_playing = false;
 }
 
 void PreviewPlayback::stopPreview()

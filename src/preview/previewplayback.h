@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include <functional>
-#include <thread>
 
 class CommandStates;
 class JobList;
@@ -25,8 +24,8 @@ struct PreviewPanel {
 
 // Playing a job-list row in the black panel of the main window or of the trimming
 // window: start, stop, pause, the position shown once a second, seeks from the seek
-// bars and 30-second steps. File rows play on the UI thread (the engine keeps events
-// flowing); DVD rows of the main window on the `TVideoplay` worker.
+// bars and 30-second steps. The engine plays asynchronously: Play returns at once and the
+// engine reports the end, after which the panel is free again.
 class PreviewPlayback : public QObject
 {
     Q_OBJECT
@@ -48,14 +47,14 @@ public:
     };
 
     explicit PreviewPlayback(Context context, QObject *parent = nullptr);
-    ~PreviewPlayback() override; // stops a preview and waits for its worker
+    ~PreviewPlayback() override; // stops a preview
 
     bool previewPlaying() const { return m_playing; }
     bool previewPaused() const { return m_paused; }
     int playPosition() const { return m_playPosition; }
     bool trimmerOpen() const { return m_trimmerOpen; }
-    // Play runs on the UI thread, further down the stack: its panel is in use.
-    bool inPlay() const { return m_inPlay; }
+    // The engine still plays into a panel (until it reports its end, also after a Stop).
+    bool inPlay() const { return m_engineRunning; }
     void setTrimmerOpen(bool open) { m_trimmerOpen = open; }
     QString previewSource() const { return m_source; }
     int previewRowIndex() const { return m_c.previewRow; }
@@ -71,7 +70,7 @@ public:
     void togglePreview();
     void playDvdRow();
     void playFileRow();
-    // The trimming window's Play on its own panel, on the UI thread.
+    // The trimming window's Play on its own panel.
     void trimPlay(int row);
     void stopPreview();
     void togglePause();
@@ -101,18 +100,21 @@ public:
                                 const QString &titleCaption = {});
 
 private:
-    void startPlaying(int row, bool trimmer);
-    void joinWorker();
+    // What plays: a file row or a DVD row in the main window, or a DVD row in the trimming
+    // window; each ends its own way.
+    enum class PlayKind { File, Dvd, Trimmer };
+    void startPlaying(int row, PlayKind kind);
+    void onPlaybackEnded();
     void setStatus(int row, const QString &text);
 
     Context m_c;
     bool m_playing = false;
     bool m_paused = false;
     bool m_trimmerOpen = false;
-    bool m_inPlay = false; // Play runs on the UI thread
+    // The engine plays (from Play until its end is reported), which may outlast m_playing.
+    bool m_engineRunning = false;
+    PlayKind m_kind = PlayKind::File;
     int m_playPosition = 0;
     QString m_source;
     QTimer m_play_time;
-    std::thread m_videoplay; // TVideoplay
-    int m_workerGeneration = 0;
 };

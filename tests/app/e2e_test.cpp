@@ -427,8 +427,8 @@ TEST(EndToEnd, AClipPlaysInThePreviewAndGivesAStill)
          }},
         {[] { return true; }, [&] { QTest::keyClick(w.windowHandle(), Qt::Key_Space); }},
     });
-    QTest::mouseClick(w.button(QStringLiteral("bt_play")), Qt::LeftButton); // returns at the end
-    waitFor([&] { return script.done(); }, 20000);
+    QTest::mouseClick(w.button(QStringLiteral("bt_play")), Qt::LeftButton); // returns at once
+    waitFor([&] { return script.done() && !app.playback().inPlay(); }, 20000);
     ASSERT_TRUE(script.done()) << script.reached();
     EXPECT_GT(lit, 20) << "the clip's picture is on the panel";
     EXPECT_GT(barAt, 2000) << "2 s of 6 s";

@@ -15,9 +15,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include <atomic>
 #include <functional>
-#include <thread>
 
 // The engine headless and untimed, as the tests of the program run it: no window, no
 // sound, playback as fast as it decodes. A playback that never ends on its own is stopped
@@ -51,9 +49,17 @@ protected:
     }
     void TearDown() override { engine.DestroyPreviewWindow(); }
 
-    // Plays on the UI thread; onRestart(n) runs at the n-th "playback runs" call.
-    void play(const std::string &source)
+    // Plays and waits here (the test's own loop) until the engine reports the end;
+    // onRestart(n) runs at the n-th "playback runs" call. Returns how often the end was
+    // reported.
+    int play(const std::string &source)
     {
+        QEventLoop loop;
+        int ends = 0;
+        engine.SetEndFunction([&] {
+            ++ends;
+            loop.quit();
+        });
         QTimer guard;
         guard.setSingleShot(true);
         bool guardFired = false;
@@ -63,8 +69,15 @@ protected:
         });
         guard.start(kGuardMs);
         engine.Play(source);
-        EXPECT_FALSE(guardFired) << "Play did not return on its own";
+        EXPECT_EQ(ends, 0) << "the end is reported from the event loop, never inside Play";
+        loop.exec();
+        // A second report would come now.
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(guardFired) << "playback did not end on its own";
         EXPECT_FALSE(engine.isPlaying());
+        EXPECT_EQ(ends, 1);
+        engine.SetEndFunction({});
+        return ends;
     }
 
     int32_t lba()
@@ -227,12 +240,14 @@ TEST_F(PreviewEngineTest, DestroyDuringPlayStopsFirst)
     EXPECT_EQ(restarts, 1);
 }
 
-TEST_F(PreviewEngineTest, PlayOnAWorkerThread)
+// Play returns at once; the end comes from the event loop, after a Stop or by itself.
+TEST_F(PreviewEngineTest, PlayReturnsAtOnceAndReportsItsEnd)
 {
     for (bool stop : {true, false}) {
         SCOPED_TRACE(stop ? "stopped" : "to the end");
         restarts = 0;
         int32_t during = -1;
+        bool playingAfterPlay = false;
         onRestart = [&](int n) {
             if (n == 1 && stop) {
                 engine.Pause();
@@ -241,11 +256,10 @@ TEST_F(PreviewEngineTest, PlayOnAWorkerThread)
             }
         };
         QEventLoop loop;
-        std::atomic<bool> returned = false;
-        std::thread worker([&] {
-            engine.Play(clip("clip.mkv"));
-            returned = true;
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        int ends = 0;
+        engine.SetEndFunction([&] {
+            ++ends;
+            loop.quit();
         });
         QTimer guard;
         guard.setSingleShot(true);
@@ -254,15 +268,18 @@ TEST_F(PreviewEngineTest, PlayOnAWorkerThread)
             loop.quit();
         });
         guard.start(kGuardMs);
+        engine.Play(clip("clip.mkv"));
+        playingAfterPlay = engine.isPlaying();
         loop.exec();
-        worker.join();
-        EXPECT_TRUE(guard.isActive()) << "Play did not return";
-        EXPECT_TRUE(returned);
+        EXPECT_TRUE(playingAfterPlay) << "Play returns while the clip plays";
+        EXPECT_TRUE(guard.isActive()) << "the end was not reported";
+        EXPECT_EQ(ends, 1);
         EXPECT_EQ(restarts, 1);
         if (stop) {
             EXPECT_GE(during, 0);
         }
         EXPECT_LT(lba(), 0);
+        engine.SetEndFunction({});
     }
     EXPECT_FALSE(calledOffUiThread) << "the event function runs on the UI thread";
 }
@@ -274,7 +291,7 @@ TEST_F(PreviewEngineTest, PlayWhilePlayingReturnsAtOnce)
         if (n != 1)
             return;
         engine.Pause();
-        engine.Play(clip("clip.mp4")); // from inside the running Play's loop
+        engine.Play(clip("clip.mp4")); // while the first one plays
         stillPlaying = engine.isPlaying();
         engine.Pause();
     };

@@ -19,8 +19,9 @@
 namespace
 {
 
-// Records every call. Play blocks its caller until Stop; on the UI thread it runs
-// the test's script instead, as a user acting while the preview plays.
+// Records every call. Play starts playback and returns; it plays until Stop, when the end is
+// reported. With a script, Play runs the script as a user acting while the preview plays, and
+// playback then ends by itself.
 class ScriptedEngine : public PreviewCalls
 {
 public:
@@ -33,17 +34,27 @@ public:
 
     void InitPreviewWindow(quintptr, int, int) override { record(QStringLiteral("init")); }
     void SetEventFuntion(std::function<void()> callback) override { event = std::move(callback); }
+    void SetEndFunction(std::function<void()> callback) override { end = std::move(callback); }
     void Play(const QString &source) override
     {
         record(QStringLiteral("play ") + source);
+        playing = true;
         if (whilePlaying) {
             whilePlaying();
-            return;
+            finish();
         }
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_stopped.wait(lock, [this] { return m_stop; });
-        m_stop = false;
     }
+    // Playback is over: its end is reported.
+    void finish()
+    {
+        if (!playing)
+            return;
+        playing = false;
+        if (end)
+            end();
+    }
+    std::function<void()> end;
+    bool playing = false;
     int32_t Seek(int32_t seconds) override
     {
         seeks.push_back(seconds);
@@ -53,9 +64,7 @@ public:
     void Stop() override
     {
         record(QStringLiteral("stop"));
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
-        m_stopped.notify_all();
+        finish();
     }
     void GetBeginLBA(int32_t *s) override { *s = sector; }
     bool CatchPicture(const QString &path) override
@@ -79,8 +88,6 @@ private:
         calls << call;
     }
     std::mutex m_mutex;
-    std::condition_variable m_stopped;
-    bool m_stop = false;
 };
 
 struct Rig {

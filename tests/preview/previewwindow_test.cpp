@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -46,12 +47,15 @@ TEST(PreviewWindow, PlaysIntoANativeWindow)
         engine.GetBeginLBA(&sector);
         engine.Stop();
     });
+    QEventLoop loop;
+    engine.SetEndFunction([&] { loop.quit(); });
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [&] { engine.Stop(); });
     guard.start(60000);
     engine.Play(clip("clip.avi"));
-    EXPECT_TRUE(guard.isActive()) << "Play did not return";
+    loop.exec();
+    EXPECT_TRUE(guard.isActive()) << "playback did not end";
     engine.DestroyPreviewWindow();
 
     EXPECT_EQ(restarts, 1);
