@@ -68,6 +68,11 @@ void Shortcuts::handle(const KeyEvent &e)
     m_pressedSince.clear();
 }
 
+bool Shortcuts::keepsFromControl(const KeyEvent &e) const
+{
+    return e.key == Qt::Key_Space && ask(m_a.listening) && !ask(m_a.textFieldFocused);
+}
+
 void Shortcuts::runTable(const KeyEvent &e)
 {
     const auto released = [&e](int key) { return e.release && !e.autoRepeat && e.key == key; };

@@ -44,6 +44,9 @@ public:
 
     // Key state follows every event, also those the table ignores.
     void handle(const KeyEvent &event);
+    // Whether the table keeps the event from the focused control: Space, which starts and
+    // stops the preview, would also press a focused button or switch (outside fields).
+    bool keepsFromControl(const KeyEvent &event) const;
     // The window lost the keyboard (it was hidden, or another window became active): keys
     // held now are released elsewhere, if at all.
     void forgetHeldKeys();

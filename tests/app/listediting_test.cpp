@@ -1,6 +1,8 @@
 // The window's keyboard, tray and list-editing behaviours through the real
 // widgets: key events enter at the window as the platform delivers them.
 #include "app/converterapp.h"
+#include "preview/previewplayback.h"
+#include "shell/skin/imagebutton.h"
 #include "shell/widgets/backgroundmode.h"
 #include "shell/widgets/joblistview.h"
 #include "shell/widgets/mainwindow.h"
@@ -201,6 +203,27 @@ TEST(Keys, HelpKeysOpenTheHelpDocumentTheMenuTheLink)
     qputenv("PATH", path);
     EXPECT_EQ(opened(), (QStringList{copy.path() + QStringLiteral("/help/index.html"),
                                      QStringLiteral("https://example.org/guide")}));
+}
+
+// Space starts and stops the preview; a focused button or switch (the merge switch, where
+// the focus goes when Play is disabled) does not also take it.
+TEST(Keys, SpaceIsThePreviewsNotTheFocusedButtons)
+{
+    Program p;
+    p.addClips({QStringLiteral("clip.mp4")});
+    ASSERT_EQ(p.app.jobs().rowCount(), 1);
+    skin::ImageButton *merge = p.w.button(QStringLiteral("bt_mergeno"));
+    ASSERT_NE(merge, nullptr);
+    merge->setFocus();
+    const bool mergeVisible = merge->isVisible();
+    p.tap(Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_TRUE(p.app.playback().previewPlaying() || p.app.playback().inPlay());
+    EXPECT_EQ(merge->isVisible(), mergeVisible) << "the switch was not pressed";
+    p.tap(Qt::Key_Space, QStringLiteral(" "));
+    waitFor([&] { return !p.app.playback().inPlay(); });
+    EXPECT_FALSE(p.app.playback().previewPlaying());
+    EXPECT_EQ(merge->isVisible(), mergeVisible) << "the switch was not pressed";
+    p.w.close();
 }
 
 TEST(Keys, XEndsTheProgramAtOnceWithoutWritingSettings)

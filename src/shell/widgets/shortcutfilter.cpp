@@ -53,6 +53,9 @@ bool ShortcutFilter::eventFilter(QObject *watched, QEvent *event)
         e.leftControl = key->nativeVirtualKey() != kControlR;
         e.modifiers = int(key->modifiers());
         m_shortcuts.handle(e);
+        // In a dialog a focused button keeps its Space.
+        if (m_shortcuts.keepsFromControl(e) && !QApplication::activeModalWidget())
+            return true;
     }
     // Keys released while the program's windows do not have the keyboard never reach it.
     if (type == QEvent::ApplicationDeactivate ||
