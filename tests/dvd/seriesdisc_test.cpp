@@ -11,6 +11,7 @@
 #include "core/joblist.h"
 #include "core/textlookup.h"
 
+#include "support/disclisting.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -37,16 +38,6 @@ QString imagePath()
 {
     return discRoot() + QStringLiteral("/image/Series Disc.iso");
 }
-
-class Texts : public TextLookup
-{
-public:
-    QString LookUpText(const QString &, const QString &, const QString &def) const override
-    {
-        return def;
-    }
-    QString LoadInterfaceString(int) override { return {}; }
-};
 
 // A row as the listing should make it, worked out from libdvdread's tables.
 struct Expected {
@@ -142,22 +133,11 @@ TEST(SeriesDisc, EveryRowAgreesWithLibdvdreadsTables)
     for (const QString &root : {discRoot(), imagePath()}) {
         for (bool chapters : {false, true}) {
             SCOPED_TRACE(root.toStdString() + (chapters ? " chapters" : " titles"));
-            JobList jobs;
-            DvdTables tables;
-            tables.titleView = !chapters;
-            Texts texts;
-            const std::unique_ptr<IfoSource> reader = makeIfoReader();
-            TitleListing listing({.jobs = jobs,
-                                  .tables = tables,
-                                  .texts = texts,
-                                  .reader = *reader,
-                                  .setEstimateRow = {},
-                                  .outputSize = {}});
+            const ListedDisc disc(root, {1, 2}, chapters);
+            const JobList &jobs = disc.jobs;
             std::vector<Expected> expected;
             int titleNumber = 0;
             for (int titleSet : {1, 2}) {
-                tables.ifoFiles.push_back({});
-                listing.readIfo(root + QStringLiteral("/VIDEO_TS/VTS_0%1_0.IFO").arg(titleSet));
                 for (const Expected &e : expectedRows(QFile::encodeName(root).toStdString(),
                                                       titleSet, chapters, titleNumber))
                     expected.push_back(e);

@@ -9,6 +9,7 @@
 #include "dvd/dvdtables.h"
 #include "dvd/titlelisting.h"
 
+#include "support/disclisting.h"
 #include "support/discpatch.h"
 #include "support/testenv.h"
 
@@ -21,16 +22,6 @@ using namespace toolsupport;
 namespace
 {
 
-class Texts : public TextLookup
-{
-public:
-    QString LookUpText(const QString &, const QString &, const QString &def) const override
-    {
-        return def;
-    }
-    QString LoadInterfaceString(int) override { return {}; }
-};
-
 struct Listed {
     QString caption;
     std::string input;
@@ -39,26 +30,12 @@ struct Listed {
 
 std::vector<Listed> listedRows(const QString &root, bool chapters)
 {
-    JobList jobs;
-    DvdTables tables;
-    tables.titleView = !chapters;
-    Texts texts;
-    const std::unique_ptr<IfoSource> reader = makeIfoReader();
-    TitleListing listing({.jobs = jobs,
-                          .tables = tables,
-                          .texts = texts,
-                          .reader = *reader,
-                          .setEstimateRow = {},
-                          .outputSize = {}});
-    for (int titleSet : {1, 2}) {
-        tables.ifoFiles.push_back({});
-        listing.readIfo(root + QStringLiteral("/VIDEO_TS/VTS_0%1_0.IFO").arg(titleSet));
-    }
+    const ListedDisc disc(root, {1, 2}, chapters);
     std::vector<Listed> rows;
-    for (int row = 0; row < jobs.rowCount(); ++row) {
-        const TConvertInfo &info = jobs.convertInfos()[size_t(row)];
-        rows.push_back({jobs.caption(row).trimmed(),
-                        dvdInputText(info, jobs.dvdRanges()[size_t(row)]).toStdString(),
+    for (int row = 0; row < disc.jobs.rowCount(); ++row) {
+        const TConvertInfo &info = disc.jobs.convertInfos()[size_t(row)];
+        rows.push_back({disc.jobs.caption(row).trimmed(),
+                        dvdInputText(info, disc.jobs.dvdRanges()[size_t(row)]).toStdString(),
                         int(info.duration)});
     }
     return rows;
