@@ -13,15 +13,6 @@ bool PipedProcess::runPiped(const QStringList &arguments, const QString &workDir
     return m_runner->runPiped(arguments, workDir);
 }
 
-std::optional<PipedRunner::Result> PipedProcess::runToEnd(const QStringList &arguments,
-                                                          const QString &workDir)
-{
-    const auto run = m_runner->runToEnd(arguments, workDir);
-    if (!run)
-        return std::nullopt;
-    return Result{run->exitCode, run->output};
-}
-
 void PipedProcess::startJob(const QStringList &arguments, const QString &workDir,
                             std::function<void(const Result &result)> done)
 {

@@ -15,7 +15,6 @@ public:
     ~PipedProcess() override;
 
     bool runPiped(const QStringList &arguments, const QString &workDir) override;
-    std::optional<Result> runToEnd(const QStringList &arguments, const QString &workDir) override;
     void startJob(const QStringList &arguments, const QString &workDir,
                   std::function<void(const Result &result)> done) override;
     bool busy() const override;

@@ -5,10 +5,9 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
-// Runs one helper child at a time (the probe, the merge tool) and keeps all of
-// its output.
+// Runs the helper children: the merge tool, one at a time, and probes beside it; each
+// keeps all of its output.
 class PipedRunner
 {
 public:
@@ -20,11 +19,6 @@ public:
         int exitCode = -1;
         QByteArray output;
     };
-    // Starts the child once the one before has ended, keeps the event loop running
-    // until it has ended too, and returns what this child printed, whatever other
-    // runs start meanwhile. Nothing when it could not be started.
-    virtual std::optional<Result> runToEnd(const QStringList &arguments,
-                                           const QString &workDir) = 0;
     // Starts a child beside any other run and returns at once. done is called later, from
     // the event loop, with what the child printed once it has ended; with exit code -1 and
     // no output when it could not be started.

@@ -22,11 +22,6 @@ struct RecordingRunner : PipedRunner {
         runs.push_back(args);
         return true;
     }
-    std::optional<Result> runToEnd(const QStringList &args, const QString &) override
-    {
-        runs.push_back(args);
-        return Result{0, {}};
-    }
     void startJob(const QStringList &args, const QString &,
                   std::function<void(const Result &)> done) override
     {
