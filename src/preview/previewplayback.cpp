@@ -37,7 +37,10 @@ PreviewPlayback::PreviewPlayback(Context context, QObject *parent)
 
 PreviewPlayback::~PreviewPlayback()
 {
-    if (m_playing)
+    // The engine may outlive the playback: its reports must not reach it any more.
+    m_c.engine.SetEventFuntion({});
+    m_c.engine.SetEndFunction({});
+    if (m_playing || m_engineRunning)
         m_c.engine.Stop();
 }
 
