@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
 #include <thread>
 
 DvdDiscovery::DvdDiscovery(Context context) : m_c(std::move(context)) {}

@@ -35,6 +35,16 @@ std::optional<PlayPath::Place> PlayPath::locate(long long index) const
     return Place{m_extents[at].first + offset, m_extents[at].count() - offset};
 }
 
+PlayPath PlayPath::clippedTo(long long sectors) const
+{
+    std::vector<SectorExtent> clipped;
+    for (SectorExtent extent : m_extents) {
+        extent.last = std::min(extent.last, sectors - 1);
+        clipped.push_back(extent);
+    }
+    return PlayPath(clipped);
+}
+
 long long PlayPath::read(SectorStream &stream, long long index, std::size_t count,
                          unsigned char *buffer) const
 {

@@ -35,6 +35,8 @@ public:
     bool empty() const { return m_extents.empty(); }
     long long sectorCount() const { return m_count; }
     long long firstSector() const { return m_extents.empty() ? -1 : m_extents.front().first; }
+    // The path cut at the end of VOBs of `sectors` sectors: what lies past it is dropped.
+    PlayPath clippedTo(long long sectors) const;
 
     // The disc sector of the path's sector index, and how many sectors follow it on the disc
     // before its extent ends (itself included); nothing past the path's end.

@@ -66,19 +66,15 @@ std::unique_ptr<SectorClock> SectorClock::open(const std::string &root, int titl
     if (!stream->open(root, titleSet, error))
         return nullptr;
     std::optional<dvd::TitleSet> tables;
-    const dvd::PlayPath path = dvd::playPathOnDisc(root, titleSet, begin, end, &tables);
-    std::vector<dvd::SectorExtent> extents;
-    for (dvd::SectorExtent extent : path.extents()) {
-        extent.last = std::min(extent.last, stream->sectorCount() - 1);
-        extents.push_back(extent);
-    }
+    const dvd::PlayPath path =
+        dvd::playPathOnDisc(root, titleSet, begin, end, &tables).clippedTo(stream->sectorCount());
     std::vector<long long> starts;
     if (tables)
         starts.assign(tables->vobuStarts.begin(), tables->vobuStarts.end());
     auto read = [stream](long long sector, unsigned char *buffer) {
         return stream->read(sector, 1, buffer) == 1;
     };
-    return std::make_unique<SectorClock>(starts, dvd::PlayPath(extents), std::move(read));
+    return std::make_unique<SectorClock>(starts, path, std::move(read));
 }
 
 bool SectorClock::readNav(Vobu &vobu)

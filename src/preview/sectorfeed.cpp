@@ -18,16 +18,10 @@ bool SectorFeed::open(const std::string &root, int titleSet, long long begin, lo
 {
     if (!m_stream.open(root, titleSet, error))
         return false;
-    std::vector<dvd::SectorExtent> extents;
-    const long long last = m_stream.sectorCount() - 1;
-    if (begin >= 0) {
-        const dvd::PlayPath path = dvd::playPathOnDisc(root, titleSet, begin, end);
-        for (dvd::SectorExtent extent : path.extents()) {
-            extent.last = std::min(extent.last, last);
-            extents.push_back(extent);
-        }
-    }
-    m_path = dvd::PlayPath(extents);
+    m_path =
+        begin < 0
+            ? dvd::PlayPath()
+            : dvd::playPathOnDisc(root, titleSet, begin, end).clippedTo(m_stream.sectorCount());
     if (m_path.empty()) {
         if (error)
             *error = "the sectors " + std::to_string(begin) + " to " + std::to_string(end) +

@@ -100,6 +100,11 @@ TEST(PlayPath, IndexesTheSectorsInPlayingOrder)
     }
     EXPECT_FALSE(path.locate(26));
     EXPECT_FALSE(path.locate(-1));
+    // Cut at the end of VOBs of 105 sectors: what lies past it goes, a run that begins past it
+    // too.
+    EXPECT_EQ(path.clippedTo(105).extents(),
+              (std::vector<SectorExtent>{{100, 104}, {50, 54}, {60, 60}}));
+    EXPECT_EQ(path.clippedTo(55).extents(), (std::vector<SectorExtent>{{50, 54}}));
 }
 
 TEST(TitleSetFaults, DamagedChainsAreNamed)
