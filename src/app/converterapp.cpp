@@ -847,6 +847,7 @@ void ConverterApp::buildShortcuts()
     };
     a.help = [this] { openHelp(false); };
     a.openPicker = [this] { m_profilePicker->openPicker(); };
+    a.closePicker = [this] { m_profilePicker->HideProfilePanels(); };
     a.quitNow = [this] { quitNow(); };
     a.togglePreview = [this] { m_playback->togglePreview(); };
     a.saveStill = [this] { m_playback->saveSnapshot(m_main->text()); };

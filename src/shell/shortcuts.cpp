@@ -86,6 +86,8 @@ void Shortcuts::runTable(const KeyEvent &e)
         run(m_a.help);
     if (released(Qt::Key_F5))
         run(m_a.openPicker);
+    if (released(Qt::Key_Escape))
+        run(m_a.closePicker);
     if (released(Qt::Key_X) && !typing)
         run(m_a.quitNow);
     if (released(Qt::Key_Space) && !typing)

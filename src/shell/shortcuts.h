@@ -28,6 +28,7 @@ public:
 
     struct Actions {
         std::function<void()> help, openPicker, quitNow, togglePreview, removeRows, saveStill;
+        std::function<void()> closePicker; // Escape: the picker is a pop-up, and closes as one
         std::function<void()> fileMenu, editMenu, actionsMenu, toolsMenu, helpMenu;
         std::function<void()> addDvd, addIfo, properties, background, clearRows, rename;
         std::function<void()> checkAll, uncheckAll, startConversion, togglePause, stopConversion;

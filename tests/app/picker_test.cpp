@@ -103,6 +103,13 @@ TEST(Picker, OpensOnThePanelOfTheActiveProfile)
               p.panels.panelRect(QStringLiteral("pl_video1")).left() +
                   p.app.skinLayout().LayoutInt(QStringLiteral("Leftmoveint"),
                                                QStringLiteral("Leftmoveint"), 6));
+    // Escape closes it, as it closes any pop-up.
+    p.w.activateWindow();
+    (void)QTest::qWaitForWindowActive(&p.w, 2000);
+    QTest::keyClick(p.w.windowHandle(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(p.shownPanels().isEmpty());
+    p.openWith(120);
     // No profile yet: the category column alone.
     p.openWith(-1);
     EXPECT_EQ(p.shownPanels(), QStringList{"pl_main"});

@@ -24,6 +24,7 @@ struct Rig {
         };
         a.help = note("help");
         a.openPicker = note("picker");
+        a.closePicker = note("closePicker");
         a.quitNow = note("quit");
         a.togglePreview = note("preview");
         a.removeRows = note("remove");
@@ -216,4 +217,13 @@ TEST(Shortcuts, ModifiersFollowTheEventAndAWindowLeftForgetsThem)
     right.shortcuts.handle(event(false, Qt::Key_V, Qt::ControlModifier));
     right.shortcuts.handle(event(true, Qt::Key_V, Qt::ControlModifier));
     EXPECT_TRUE(right.ran.isEmpty()) << "the left Control key is up since the A";
+}
+
+// Escape closes the profile picker, as it closes any pop-up.
+TEST(Shortcuts, EscapeClosesThePicker)
+{
+    Rig r;
+    EXPECT_EQ(r.tap(Qt::Key_Escape), QStringList{"closePicker"});
+    r.typing = true;
+    EXPECT_EQ(r.tap(Qt::Key_Escape), QStringList{"closePicker"}) << "also from a field";
 }
