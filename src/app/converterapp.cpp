@@ -36,7 +36,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -47,7 +46,6 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -95,7 +93,7 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                                .boxes = m_boxes,
                                .view = m_main->pickerPanels(),
                                .programFolder = m_programFolder,
-                               .converting = [this] { return m_queue && m_queue->converting(); },
+                               .converting = [this] { return m_session && m_session->converting(); },
                                .previewPlaying = [this] { return previewPlaying(); },
                                .selectProfile = [this](int n) { m_selector->selectProfile(n); },
                                .leftMoveInt = [this] { return m_leftMoveInt; }});
@@ -127,14 +125,14 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
         .texts = *m_texts,
         .boxes = m_boxes,
         .makeProcess = [this] { return std::make_unique<ConsoleEncoderProcess>(*m_poster); },
-        .rowPointer = [this] { return m_queue->rowPointer(); },
-        .converting = [this] { return m_queue->converting(); },
+        .rowPointer = [this] { return m_session->rowPointer(); },
+        .converting = [this] { return m_session->converting(); },
         .setPauseCaption =
             [this](const QString &caption) {
                 if (QAction *a = m_main->action(QStringLiteral("Pause1")))
                     a->setText(caption);
             },
-        .ended = [this](int exitCode) { m_queue->JvCreateProcessTerminate(exitCode); }});
+        .ended = [this](int exitCode) { m_session->JvCreateProcessTerminate(exitCode); }});
     m_merge = std::make_unique<Merger>(Merger::Context{.jobs = m_jobs,
                                                        .settings = m_queueSettings,
                                                        .profile = m_profile,
@@ -152,7 +150,7 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                               .commands = *m_main,
                               .encoderPath = m_request.encoderPath,
                               .workDir = m_request.workDir,
-                              .converting = [this] { return m_queue->converting(); },
+                              .converting = [this] { return m_session->converting(); },
                               .showJobList = [this] { m_main->jobListView()->setVisible(true); },
                               .lvClick = [this] { lvClick(); }});
     m_ifoReader = makeIfoReader();
@@ -206,7 +204,7 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
         .boxes = m_boxes,
         .texts = *m_texts,
         .commands = *m_main,
-        .converting = [this] { return m_queue && m_queue->converting(); },
+        .converting = [this] { return m_session && m_session->converting(); },
         .previewPlaying = [this] { return previewPlaying(); },
         .showJobList = [this] { m_main->jobListView()->setVisible(true); },
         .setListEnabled = [this](bool on) { m_main->jobListView()->setEnabled(on); },
@@ -221,8 +219,8 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                     then();
                 });
             }});
-    m_queue = std::make_unique<ConversionQueue>(
-        QueueContext{.jobs = m_jobs,
+    m_session = std::make_unique<ConversionSession>(
+        SessionContext{.jobs = m_jobs,
                      .edition = m_edition,
                      .settings = m_queueSettings,
                      .profile = m_profile,
@@ -237,8 +235,9 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                      .outputField = *m_main,
                      .previewPlaying = [this] { return previewPlaying(); },
                      .defaultOutputFolder = &paths::defaultOutputFolder,
-                     .importing = [this] { return m_importer && m_importer->importing(); },
-                     .runEnded = [this] { runEnded(); }});
+                     .importing = [this] { return m_importer && m_importer->importing(); }});
+    QObject::connect(m_session.get(), &ConversionSession::runEnded, m_main.get(),
+                     [this](int converted, int failed) { runEnded(converted, failed); });
 
     // The preview draws into the panels' own native windows on a real display; without
     // one (offscreen, tests) it plays without a picture.
@@ -250,7 +249,7 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
         .boxes = m_boxes,
         .texts = *m_texts,
         .engine = *m_engine,
-        .converting = [this] { return m_queue && m_queue->converting(); },
+        .converting = [this] { return m_session && m_session->converting(); },
         .showPanel = [this](bool trimmer) { return showPreviewPanel(trimmer); },
         .hidePanels =
             [this] {
@@ -268,7 +267,7 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
         .skin = *m_main,
         .boxes = m_boxes,
         .texts = *m_texts,
-        .converting = [this] { return m_queue && m_queue->converting(); },
+        .converting = [this] { return m_session && m_session->converting(); },
         .titleView = [this] { return m_dvd.titleView; },
         .fileEdition = [this] { return m_edition.isFileEdition(); },
         .recomputeOutputSizes = [this] { m_builder->recomputeOutputSizes(m_jobs); },
@@ -289,7 +288,7 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
         SkinCommands::Context{.boxes = m_boxes,
                               .texts = *m_texts,
                               .layout = *m_layout,
-                              .converting = [this] { return m_queue->converting(); },
+                              .converting = [this] { return m_session->converting(); },
                               .previewPlaying = [this] { return previewPlaying(); },
                               .titleView = [this] { return m_dvd.titleView; },
                               .exeFileName = [this] { return m_edition.exeFileName(); },
@@ -329,21 +328,6 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
     connectPreview();
 }
 
-namespace
-{
-
-void processEventsUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
-
-} // namespace
-
 ConverterApp::~ConverterApp()
 {
     // A clean end: the kept job list is no longer needed.
@@ -353,16 +337,16 @@ ConverterApp::~ConverterApp()
         QCoreApplication::instance()->removeEventFilter(m_shortcutFilter.get());
     // Leave no half-written file behind: a running row is stopped the way Stop does
     // it, so the encoder finishes the file it has, and a merge still running completes.
-    if (m_queue && m_queue->converting()) {
-        m_queue->stopConversion();
-        processEventsUntil([this] { return !m_encoder->processRunning(); }, 15000);
+    if (m_session && m_session->converting()) {
+        m_session->stopConversion();
+        m_encoder->finishNow();
     }
     if (m_piped && m_piped->busy())
         m_piped->waitUntilDone();
 
     // The encoder and helper children end with the window; dialogs go first, they
     // are children of the main window.
-    m_queue.reset();
+    m_session.reset();
     m_importer.reset();
     m_encoder.reset();
     // A preview ends before its engine; its worker is joined.
@@ -389,7 +373,7 @@ void ConverterApp::FormCreate()
         .edition = m_edition,
         .skin = *m_main,
         .boxes = m_boxes,
-        .converting = [this] { return m_queue && m_queue->converting(); }});
+        .converting = [this] { return m_session && m_session->converting(); }});
     m_request.encoderPath = m_programFolder + QStringLiteral("/register.dat");
     m_request.workDir = m_programFolder;
     m_main->loadFormPictures(m_programFolder);
@@ -495,14 +479,14 @@ void ConverterApp::connectCommands()
         if (QAction *a = w.action(action))
             QObject::connect(a, &QAction::triggered, a, handler);
     };
-    onClick(QStringLiteral("bt_start"), [this] { m_queue->startConversion(); });
-    onAction(QStringLiteral("Convert2"), [this] { m_queue->startConversion(); });
-    onClick(QStringLiteral("Bt_Convertstop"), [this] { m_queue->stopConversion(); });
-    onAction(QStringLiteral("Stop2"), [this] { m_queue->stopConversion(); });
-    onClick(QStringLiteral("bt_remove"), [this] { m_queue->removeRows(); });
-    onAction(QStringLiteral("Remove1"), [this] { m_queue->removeRows(); });
-    onClick(QStringLiteral("bt_clear"), [this] { m_queue->clearRows(); });
-    onAction(QStringLiteral("Clear2"), [this] { m_queue->clearRows(); });
+    onClick(QStringLiteral("bt_start"), [this] { m_session->startConversion(); });
+    onAction(QStringLiteral("Convert2"), [this] { m_session->startConversion(); });
+    onClick(QStringLiteral("Bt_Convertstop"), [this] { m_session->stopConversion(); });
+    onAction(QStringLiteral("Stop2"), [this] { m_session->stopConversion(); });
+    onClick(QStringLiteral("bt_remove"), [this] { m_session->removeRows(); });
+    onAction(QStringLiteral("Remove1"), [this] { m_session->removeRows(); });
+    onClick(QStringLiteral("bt_clear"), [this] { m_session->clearRows(); });
+    onAction(QStringLiteral("Clear2"), [this] { m_session->clearRows(); });
     onAction(QStringLiteral("Exit2"), [&w] { w.close(); });
     onClick(QStringLiteral("bt_pause"), [this] { m_encoder->togglePause(); });
     onAction(QStringLiteral("Pause1"), [this] { m_encoder->togglePause(); });
@@ -510,16 +494,16 @@ void ConverterApp::connectCommands()
     m_skinCommands->setAction(QStringLiteral("mainclose"), [&w] { w.close(); });
     m_skinCommands->setAction(QStringLiteral("openfiles"), [this] { m_importer->addFiles(); });
     m_skinCommands->setAction(QStringLiteral("openfolder"), [this] { m_importer->addFolder(); });
-    m_skinCommands->setAction(QStringLiteral("converter"), [this] { m_queue->startConversion(); });
+    m_skinCommands->setAction(QStringLiteral("converter"), [this] { m_session->startConversion(); });
     m_skinCommands->setAction(QStringLiteral("stopconverter"),
-                              [this] { m_queue->stopConversion(); });
-    m_skinCommands->setAction(QStringLiteral("remove"), [this] { m_queue->removeRows(); });
-    m_skinCommands->setAction(QStringLiteral("clear"), [this] { m_queue->clearRows(); });
+                              [this] { m_session->stopConversion(); });
+    m_skinCommands->setAction(QStringLiteral("remove"), [this] { m_session->removeRows(); });
+    m_skinCommands->setAction(QStringLiteral("clear"), [this] { m_session->clearRows(); });
     m_skinCommands->setAction(QStringLiteral("browse"), [this] {
-        m_queue->chooseOutputFolder(m_fileDialogs.chooseFolder(m_texts->LoadInterfaceString(37)));
+        m_session->chooseOutputFolder(m_fileDialogs.chooseFolder(m_texts->LoadInterfaceString(37)));
     });
     m_skinCommands->setAction(QStringLiteral("open"), [this, &w] {
-        const QString folder = ConversionQueue::absoluteOutputFolder(w.text(), QDir::homePath());
+        const QString folder = ConversionSession::absoluteOutputFolder(w.text(), QDir::homePath());
         QDir().mkpath(folder);
         m_shell.openFolder(folder);
     });
@@ -548,10 +532,10 @@ void ConverterApp::connectCommands()
     onAction(QStringLiteral("AddFolder2"), addIfo);
     onAction(QStringLiteral("MenuItem8"), addIfo);
     onAction(QStringLiteral("Convert1"), [this] {
-        if (!m_queue->converting())
-            m_queue->startConversion();
+        if (!m_session->converting())
+            m_session->startConversion();
     });
-    onAction(QStringLiteral("Stop1"), [this] { m_queue->stopConversion(); });
+    onAction(QStringLiteral("Stop1"), [this] { m_session->stopConversion(); });
     onAction(QStringLiteral("Exit1"), [&w] { w.close(); });
     onAction(QStringLiteral("Properties1"), [this] { m_properties->Properties1Click(); });
     onAction(QStringLiteral("About1"), [this] { showAbout(); });
@@ -588,8 +572,8 @@ void ConverterApp::updateCommandStates()
     in.hasRows = !m_jobs.isEmpty();
     in.anySelected = m_jobs.anySelected();
     in.previewPlaying = previewPlaying();
-    in.converting = m_queue && m_queue->converting();
-    in.settling = (m_queue && m_queue->stopping()) || (m_importer && m_importer->importing());
+    in.converting = m_session && m_session->converting();
+    in.settling = (m_session && m_session->stopping()) || (m_importer && m_importer->importing());
     const CommandStateTable::States states = CommandStateTable::compute(in);
     for (const QString &name : CommandStateTable::items()) {
         if (QAbstractButton *b = w.button(name))
@@ -733,7 +717,7 @@ void ConverterApp::Skin1MouseMove(const QString &object)
 void ConverterApp::Skin1MouseDown(const QString &object, Qt::MouseButton)
 {
     m_profilePicker->HideProfilePanels();
-    if (m_queue->converting())
+    if (m_session->converting())
         return;
     if (object == QLatin1String("play_bar") || object == QLatin1String("cut_play_bar"))
         m_seekDragging = true;
@@ -785,8 +769,8 @@ void ConverterApp::pathsDropped(const QStringList &paths)
 {
     if (!m_edition.isFileEdition()) {
         // A disc folder or image goes the way of Add DVD, information files that of Add IFO.
-        if (m_queue->converting() || previewPlaying()) {
-            m_boxes.warning(m_texts->LoadInterfaceString(m_queue->converting() ? 26 : 27));
+        if (m_session->converting() || previewPlaying()) {
+            m_boxes.warning(m_texts->LoadInterfaceString(m_session->converting() ? 26 : 27));
             return;
         }
         QStringList ifos;
@@ -813,17 +797,8 @@ void ConverterApp::pathsDropped(const QStringList &paths)
     m_importer->addDroppedPaths(paths);
 }
 
-void ConverterApp::runEnded()
+void ConverterApp::runEnded(int finished, int failed)
 {
-    int finished = 0, failed = 0;
-    for (int row = 0; row < m_jobs.rowCount(); ++row) {
-        if (!m_jobs.isChecked(row))
-            continue;
-        if (m_jobs.isFailed(row))
-            ++failed;
-        else
-            ++finished;
-    }
     QString text = finished == 1 ? QStringLiteral("1 file converted")
                                  : QStringLiteral("%1 files converted").arg(finished);
     if (failed > 0)
@@ -851,7 +826,7 @@ void ConverterApp::buildShortcuts()
     a.quitNow = [this] { quitNow(); };
     a.togglePreview = [this] { m_playback->togglePreview(); };
     a.saveStill = [this] { m_playback->saveSnapshot(m_main->text()); };
-    a.removeRows = [this] { m_queue->removeRows(); };
+    a.removeRows = [this] { m_session->removeRows(); };
     a.fileMenu = menu("file");
     a.editMenu = menu("settings");
     a.actionsMenu = menu("purchase");
@@ -861,13 +836,13 @@ void ConverterApp::buildShortcuts()
     a.addIfo = trigger("AddFolder2");
     a.properties = [this] { m_properties->Properties1Click(); };
     a.background = [this] { runBackground(); };
-    a.clearRows = [this] { m_queue->clearRows(); };
+    a.clearRows = [this] { m_session->clearRows(); };
     a.rename = [&w] { w.jobListView()->Rename1Click(); };
     a.checkAll = [this] { checkAll(true); };
     a.uncheckAll = [this] { checkAll(false); };
-    a.startConversion = [this] { m_queue->startConversion(); };
+    a.startConversion = [this] { m_session->startConversion(); };
     a.togglePause = [this] { m_encoder->togglePause(); };
-    a.stopConversion = [this] { m_queue->stopConversion(); };
+    a.stopConversion = [this] { m_session->stopConversion(); };
     a.formatSettings = [this] { m_set->exec(); };
     a.listening = [this] {
         return m_startupDone && QGuiApplication::applicationState() == Qt::ApplicationActive;
@@ -875,7 +850,7 @@ void ConverterApp::buildShortcuts()
     a.textFieldFocused = &ShortcutFilter::textFieldFocused;
     a.folderDialogActive = [this] { return m_dir && m_dir->isActiveWindow(); };
     a.settingsDialogActive = [this] { return m_set && m_set->isActiveWindow(); };
-    a.converting = [this] { return m_queue->converting(); };
+    a.converting = [this] { return m_session->converting(); };
     m_shortcuts = std::make_unique<Shortcuts>(std::move(a));
     m_shortcutFilter = std::make_unique<ShortcutFilter>(*m_shortcuts);
     QCoreApplication::instance()->installEventFilter(m_shortcutFilter.get());
@@ -920,7 +895,7 @@ void ConverterApp::applyPickerCaptions()
 
 void ConverterApp::lvClick()
 {
-    if (previewPlaying() || (m_queue && m_queue->converting()))
+    if (previewPlaying() || (m_session && m_session->converting()))
         return;
     const int row = m_jobs.firstSelected();
     if (row < 0) {
@@ -945,7 +920,7 @@ void ConverterApp::switchView()
         m_boxes.warning(m_texts->LoadInterfaceString(27));
         return;
     }
-    if (m_queue->converting()) {
+    if (m_session->converting()) {
         m_boxes.warning(m_texts->LoadInterfaceString(26));
         return;
     }
@@ -1091,7 +1066,7 @@ void ConverterApp::takeUpKeptQueue()
         .jobs = m_jobs,
         .stateFolder = m_stateFolder,
         .program = program,
-        .runningRow = [this] { return m_queue->converting() ? m_queue->rowPointer() : -1; },
+        .runningRow = [this] { return m_session->converting() ? m_session->rowPointer() : -1; },
         .dvdTables =
             [this] { return m_edition.isFileEdition() ? QJsonObject() : m_dvd.toJson(); }});
     const std::optional<QueueSnapshot> left = m_keeper->start();
@@ -1109,7 +1084,7 @@ void ConverterApp::takeUpKeptQueue()
     }
     if (!m_edition.isFileEdition())
         m_dvd.fromJson(left->dvd);
-    left->restoreInto(m_jobs, m_queue->finishText(),
+    left->restoreInto(m_jobs, m_session->finishText(),
                       m_texts->LookUpText(QStringLiteral("Add"), QStringLiteral("Status"),
                                           QStringLiteral("Status")));
     m_main->jobListView()->setVisible(true);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/firstshowsequence.h"
-#include "core/conversionqueue.h"
+#include "core/conversionsession.h"
 #include "core/edition.h"
 #include "core/encoderrun.h"
 #include "core/fileimporter.h"
@@ -66,7 +66,7 @@ public:
     MainWindow &mainWindow() { return *m_main; }
     JobList &jobs() { return m_jobs; }
     FileImporter &importer() { return *m_importer; }
-    ConversionQueue &queue() { return *m_queue; }
+    ConversionSession &session() { return *m_session; }
     FormatSettingsDialog &settingsDialog() { return *m_set; }
     const Edition &edition() const { return m_edition; }
     bool startupDone() const { return m_startupDone; }
@@ -112,7 +112,7 @@ private:
     void runBackground();
     void quitNow();
     void pathsDropped(const QStringList &paths);
-    void runEnded();
+    void runEnded(int converted, int failed);
     void buildShortcuts();
     void lvClick();
     void switchView();
@@ -158,7 +158,7 @@ private:
     std::unique_ptr<Merger> m_merge;
     QtFileDialogs m_fileDialogs;
     std::unique_ptr<FileImporter> m_importer;
-    std::unique_ptr<ConversionQueue> m_queue;
+    std::unique_ptr<ConversionSession> m_session;
     std::unique_ptr<SkinLayout> m_layout;
     std::unique_ptr<SkinCommands> m_skinCommands;
     FirstShowSequence m_firstShow;

@@ -43,3 +43,8 @@ void ConsoleEncoderProcess::terminate(int exitCode)
 {
     m_runner->terminate(exitCode);
 }
+
+void ConsoleEncoderProcess::finishNow()
+{
+    m_runner->finishNow();
+}

@@ -20,6 +20,7 @@ public:
     void suspend() override;
     void resume() override;
     void terminate(int exitCode) override;
+    void finishNow() override;
 
 private:
     std::unique_ptr<ConsoleProcessRunner> m_runner;

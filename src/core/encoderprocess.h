@@ -25,6 +25,9 @@ public:
     virtual void resume() = 0;
     // Ends the child; the end is reported with exitCode.
     virtual void terminate(int exitCode) = 0;
+    // For the program's end: blocks, handling no event, until the child has ended,
+    // and reports its end at once.
+    virtual void finishNow() = 0;
 };
 
 using EncoderProcessFactory = std::function<std::unique_ptr<EncoderProcess>()>;

@@ -134,6 +134,12 @@ void EncoderRun::terminateEncoder(int exitCode)
         this, [this, exitCode] { processEnded(exitCode); }, Qt::QueuedConnection);
 }
 
+void EncoderRun::finishNow()
+{
+    if (m_process && m_processRunning)
+        m_process->finishNow();
+}
+
 void EncoderRun::endRowDisplay()
 {
     m_convertUsed.stop();
@@ -191,9 +197,7 @@ void EncoderRun::showProgress(int value)
     const int row = currentRow();
     if (!m_c.jobs.isValidRow(row))
         return;
-    const QString digits = QString::asprintf("%.4d", std::clamp(value, 0, 9999));
-    m_c.jobs.setStatus(row,
-                       digits.left(2) + QLatin1Char('.') + digits.mid(2, 2) + QLatin1Char('%'));
+    m_c.jobs.setProgress(row, std::clamp(value, 0, 9999) / 100.0);
 }
 
 void EncoderRun::setProgressBar(int value)
@@ -222,6 +226,7 @@ void EncoderRun::Convert_usedTimer()
         m_remainingSeconds = int32_t(roundHalfEven((10000 - m_progressValue) / rate));
     const QFileInfo out(m_request.outputPath);
     m_outputSizeKB = out.exists() ? out.size() / 1024 : 1;
+    m_c.jobs.setTimes(currentRow(), m_elapsedSeconds, m_remainingSeconds);
 }
 
 void EncoderRun::Timer2Timer()
@@ -241,6 +246,7 @@ void EncoderRun::togglePause()
             m_c.setPauseCaption(m_c.texts.LookUpText(
                 QStringLiteral("Caption"), QStringLiteral("Continue"), QStringLiteral("Continue")));
         m_encoderRunning = false;
+        m_c.jobs.setState(currentRow(), JobState::Paused);
     } else {
         if (m_process)
             m_process->resume();
@@ -248,5 +254,6 @@ void EncoderRun::togglePause()
             m_c.setPauseCaption(m_c.texts.LookUpText(
                 QStringLiteral("Caption"), QStringLiteral("Pause"), QStringLiteral("Pause")));
         m_encoderRunning = true;
+        m_c.jobs.setState(currentRow(), JobState::Running);
     }
 }

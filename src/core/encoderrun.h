@@ -56,6 +56,9 @@ public:
     void Convert_usedTimer();
     void Timer2Timer();
     void togglePause();
+    // For the program's end: blocks, handling no event, until the row's encoder has
+    // ended (a stopped one finishes its file first), and reports the end at once.
+    void finishNow();
 
     // Read by the window and the tests.
     int progressValue() const { return m_progressValue; }

@@ -1,5 +1,8 @@
 #include "core/joblist.h"
 
+#include <algorithm>
+#include <cmath>
+
 JobList::JobList(QObject *parent) : QObject(parent) {}
 
 int JobList::appendRow(const QString &caption)
@@ -126,15 +129,87 @@ int JobList::firstSelected() const
     return -1;
 }
 
-bool JobList::isFailed(int row) const
+JobState JobList::state(int row) const
 {
-    return isValidRow(row) && m_rows[size_t(row)].failed;
+    return isValidRow(row) ? m_rows[size_t(row)].state : JobState::Idle;
 }
 
-void JobList::setFailed(int row, bool failed)
+void JobList::setState(int row, JobState state)
+{
+    if (!isValidRow(row))
+        return;
+    Row &r = m_rows[size_t(row)];
+    r.state = state;
+    QString &status = r.cells[size_t(StatusColumn)];
+    switch (state) {
+    case JobState::Queued:
+        r.progress = -1;
+        r.elapsed = r.remaining = 0;
+        break;
+    case JobState::Done:
+        status = m_stateTexts.finish;
+        break;
+    case JobState::Failed:
+        status = m_stateTexts.failed;
+        break;
+    case JobState::Stopped:
+        status = m_stateTexts.stop;
+        break;
+    default:
+        break;
+    }
+    emit rowChanged(row);
+}
+
+QString JobList::progressText(double percent)
+{
+    const int hundredths = std::clamp(int(std::lround(percent * 100)), 0, 9999);
+    const QString digits = QString::asprintf("%.4d", hundredths);
+    return digits.left(2) + QLatin1Char('.') + digits.mid(2, 2) + QLatin1Char('%');
+}
+
+double JobList::progress(int row) const
+{
+    return isValidRow(row) ? m_rows[size_t(row)].progress : -1;
+}
+
+void JobList::setProgress(int row, double percent)
+{
+    if (!isValidRow(row))
+        return;
+    Row &r = m_rows[size_t(row)];
+    r.progress = std::clamp(percent, 0.0, 99.99);
+    r.cells[size_t(StatusColumn)] = progressText(r.progress);
+    emit rowChanged(row);
+}
+
+int32_t JobList::elapsedSeconds(int row) const
+{
+    return isValidRow(row) ? m_rows[size_t(row)].elapsed : 0;
+}
+
+int32_t JobList::remainingSeconds(int row) const
+{
+    return isValidRow(row) ? m_rows[size_t(row)].remaining : 0;
+}
+
+void JobList::setTimes(int row, int32_t elapsed, int32_t remaining)
+{
+    if (!isValidRow(row))
+        return;
+    m_rows[size_t(row)].elapsed = elapsed;
+    m_rows[size_t(row)].remaining = remaining;
+}
+
+QString JobList::outputPath(int row) const
+{
+    return isValidRow(row) ? m_rows[size_t(row)].outputPath : QString();
+}
+
+void JobList::setOutputPath(int row, const QString &path)
 {
     if (isValidRow(row))
-        m_rows[size_t(row)].failed = failed;
+        m_rows[size_t(row)].outputPath = path;
 }
 
 void JobList::clearEncoderReport(int row)

@@ -7,7 +7,12 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <vector>
+
+// Where a row stands in the run: waiting its turn, converting (or paused), and how
+// it ended. Idle rows are not part of a run.
+enum class JobState { Idle, Queued, Running, Paused, Done, Failed, Stopped };
 
 // The job list: one row per source with its caption, four cells, check box and
 // selection, and the per-row records that run in step with the rows. The window's
@@ -47,9 +52,35 @@ public:
     bool anySelected() const;
     int firstSelected() const; // -1 when none
 
+    // The row's state is the truth of its run; its Status cell shows it. Done, Failed
+    // and Stopped write their texts (see StateTexts) into the cell.
+    JobState state(int row) const;
+    void setState(int row, JobState state);
     // A row whose encoder failed; it is never marked finished.
-    bool isFailed(int row) const;
-    void setFailed(int row, bool failed);
+    bool isFailed(int row) const { return state(row) == JobState::Failed; }
+
+    // How far the running row is, in percent (0 to 99.99); negative while the encoder
+    // has not said. Shown in the Status cell as "12.34%".
+    double progress(int row) const;
+    void setProgress(int row, double percent);
+    // The running row's times, in seconds, and its output file.
+    int32_t elapsedSeconds(int row) const;
+    int32_t remainingSeconds(int row) const;
+    void setTimes(int row, int32_t elapsed, int32_t remaining);
+    QString outputPath(int row) const;
+    void setOutputPath(int row, const QString &path);
+
+    // The texts the Status cell shows for the states that end a row, in the user's
+    // language.
+    struct StateTexts {
+        QString finish = QStringLiteral("Finish");
+        QString failed = QStringLiteral("Failed");
+        QString stop = QStringLiteral("Stop");
+    };
+    void setStateTexts(StateTexts texts) { m_stateTexts = std::move(texts); }
+    const StateTexts &stateTexts() const { return m_stateTexts; }
+    // "12.34%": two digits before the point, as the encoder's progress always showed.
+    static QString progressText(double percent);
 
     // What the encoder said of the row besides its progress, and how it ended, so
     // that a failed row can tell why. Only the newest lines are kept: at most
@@ -90,12 +121,17 @@ private:
         std::array<QString, 4> cells;
         bool checked = true;
         bool selected = false;
-        bool failed = false;
+        JobState state = JobState::Idle;
+        double progress = -1;
+        int32_t elapsed = 0;
+        int32_t remaining = 0;
+        QString outputPath;
         QStringList encoderLines;
         qsizetype encoderBytes = 0;
         int exitCode = -1;
     };
     std::vector<Row> m_rows;
+    StateTexts m_stateTexts;
     std::vector<Toriginalinfo> m_originalInfos;
     std::vector<TConvertInfo> m_convertInfos;
     std::vector<TDvdRange> m_dvdRanges;

@@ -1,7 +1,7 @@
 #include "core/merger.h"
 
 #include "core/commandline.h"
-#include "core/conversionqueue.h"
+#include "core/conversionsession.h"
 #include "core/joblist.h"
 #include "core/pipedrunner.h"
 #include "core/profilestate.h"
@@ -34,7 +34,7 @@ void Merger::mergeOutputs()
     }
     if (joined == 0)
         return;
-    const QString output = ConversionQueue::uniqueOutputPath(
+    const QString output = ConversionSession::uniqueOutputPath(
         m_c.settings.outputFolder, QStringLiteral("join"), m_c.profile.profileExtension());
     m_c.request.outputPath = output;
     command += QStringLiteral(" -acodec copy -vcodec copy ") + quoteIfBlank(output);

@@ -12,7 +12,8 @@ class PipedRunner
 {
 public:
     virtual ~PipedRunner() = default;
-    // Starts the child; false when it could not be started (the output stays empty).
+    // Starts the child, or lines it up behind the one running; false when it could not be
+    // started (the output stays empty).
     virtual bool runPiped(const QStringList &arguments, const QString &workDir) = 0;
 
     struct Result {
@@ -25,7 +26,8 @@ public:
     virtual void startJob(const QStringList &arguments, const QString &workDir,
                           std::function<void(const Result &result)> done) = 0;
     virtual bool busy() const = 0;
-    // Keeps the event loop running until the child has ended and its output is read.
+    // For the program's end: blocks, handling no event, until the children started or
+    // lined up with runPiped have ended and been reported.
     virtual void waitUntilDone() = 0;
     virtual QByteArray output() const = 0;
     virtual int exitCode() const = 0;

@@ -218,11 +218,13 @@ void QueueSnapshot::restoreInto(JobList &jobs, const QString &finishedStatus,
             jobs.setStatus(row, readyStatus);
             checked = true;
         } else if (r.failed) {
-            jobs.setFailed(row, true);
+            jobs.setState(row, JobState::Failed);
+            jobs.setStatus(row, r.cells[size_t(JobList::StatusColumn)]);
             for (const QString &line : r.encoderLines)
                 jobs.addEncoderLine(row, line);
             jobs.setExitCode(row, r.exitCode);
         } else if (r.exitCode == 0) {
+            jobs.setState(row, JobState::Done);
             jobs.setStatus(row, finishedStatus);
             jobs.setExitCode(row, 0);
             checked = false;

@@ -120,6 +120,12 @@ void ConsoleProcessRunner::terminate(int exitCode)
     s.run->child().killAfter(s.grace);
 }
 
+void ConsoleProcessRunner::finishNow()
+{
+    if (isRunning())
+        m_state->run->finishWithoutEventLoop();
+}
+
 bool ConsoleProcessRunner::isRunning() const
 {
     return m_state->started && !m_state->endReported;

@@ -52,6 +52,10 @@ public:
     // reported with exitCode instead of the child's own.
     void terminate(int exitCode);
 
+    // Blocks, handling no event, until the child has ended and its output is read,
+    // and reports both at once. For the program's end.
+    void finishNow();
+
     // Started and its end not yet reported.
     bool isRunning() const;
     bool isSuspended() const;

@@ -2,8 +2,6 @@
 
 #include "platform/childrun.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <utility>
@@ -61,18 +59,14 @@ void PipeProcessRunner::setOnFinished(FinishedHandler handler)
 std::shared_ptr<ChildRun> PipeProcessRunner::startNext(const QStringList &argv,
                                                        const QString &workDir, QString *error)
 {
-    // One child at a time. The events handled while waiting may start other runs
-    // (a second import, a merge); each of them is waited for in turn.
-    while (busy())
-        waitUntilDone();
-
     ChildRun::Setup setup;
     setup.delivery = ChildRun::Delivery::Whole;
     setup.input = ChildRun::Input::Closed;
     setup.pieceSize = kPieceSize;
-    setup.onEnded = [handler = m_onFinished](int exitCode, const QByteArray &output) {
+    setup.onEnded = [this, handler = m_onFinished](int exitCode, const QByteArray &output) {
         if (handler)
             handler(exitCode, output);
+        startWaiting();
     };
     std::shared_ptr<ChildRun> run =
         ChildRun::start(m_poster, argv, workDir, std::move(setup), error);
@@ -83,41 +77,40 @@ std::shared_ptr<ChildRun> PipeProcessRunner::startNext(const QStringList &argv,
 
 bool PipeProcessRunner::runPiped(const QStringList &argv, const QString &workDir, QString *error)
 {
+    // One child at a time: a run asked for while another goes starts after it.
+    if (busy()) {
+        m_waiting.push_back({argv, workDir});
+        return true;
+    }
     return startNext(argv, workDir, error) != nullptr;
 }
 
-std::optional<PipeProcessRunner::Result>
-PipeProcessRunner::runToEnd(const QStringList &argv, const QString &workDir, QString *error)
+void PipeProcessRunner::startWaiting()
 {
-    // Held here: a later run replacing m_run must not take this child's report away.
-    const std::shared_ptr<ChildRun> run = startNext(argv, workDir, error);
-    if (!run)
-        return std::nullopt;
-    waitFor(*run);
-    return Result{run->exitCode(), run->output()};
-}
-
-void PipeProcessRunner::waitFor(ChildRun &run)
-{
-    if (!QCoreApplication::instance()) {
-        // No event loop to deliver the threads' news: wait for them here instead.
-        run.finishWithoutEventLoop();
-        return;
+    while (!m_waiting.empty() && !(m_run && !m_run->ended() && !m_run->closed())) {
+        const Waiting next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        QString error;
+        if (!startNext(next.argv, next.workDir, &error))
+            qWarning("%s", qPrintable(error));
     }
-    while (!run.ended() && !run.closed())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 bool PipeProcessRunner::busy() const
 {
-    return m_run && !m_run->ended() && !m_run->closed();
+    return (m_run && !m_run->ended() && !m_run->closed()) || !m_waiting.empty();
 }
 
 void PipeProcessRunner::waitUntilDone()
 {
+    // The end is reported here, at once, and starts the run that waits, if any.
     while (busy()) {
+        if (!(m_run && !m_run->ended() && !m_run->closed())) {
+            startWaiting();
+            continue;
+        }
         const std::shared_ptr<ChildRun> run = m_run;
-        waitFor(*run);
+        run->finishWithoutEventLoop();
     }
 }
 

@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class ChildRun;
@@ -41,17 +41,11 @@ public:
     void setOnFinished(FinishedHandler handler);
 
     // Starts argv[0] with argv in workDir (empty: the program's own) and returns.
-    // A child still running is waited for first (see waitUntilDone), so a probe
-    // started during a merge begins when the merge has ended. Returns false with
-    // the system's reason when the child cannot be started; the runner is then not
-    // busy, its output is empty and no completion is reported.
+    // While another child of this kind runs, the new one waits in line and starts,
+    // from the event loop, once the one before has been reported; true then. Returns
+    // false with the system's reason when the child cannot be started at once; the
+    // runner is then not busy, its output is empty and no completion is reported.
     bool runPiped(const QStringList &argv, const QString &workDir, QString *error = nullptr);
-
-    // Like runPiped, then waits for this child's end and returns what this child
-    // printed, whatever other runs the events handled meanwhile start or finish.
-    // Nothing when the child could not be started.
-    std::optional<Result> runToEnd(const QStringList &argv, const QString &workDir,
-                                   QString *error = nullptr);
 
     // Starts argv[0] beside the current run (and any other started this way) and returns.
     // done is called on the user-interface thread, from the event loop, once the child has
@@ -59,9 +53,10 @@ public:
     // it could not be started. These runs do not count as busy.
     void startBeside(const QStringList &argv, const QString &workDir, FinishedHandler done);
 
+    // A child runs or waits in line.
     bool busy() const;
-    // Returns when the current run is complete, handling the events of this
-    // thread meanwhile so that the window stays responsive.
+    // For the program's end: blocks, without handling any event, until the current
+    // child and those waiting in line have run to their ends, each reported at once.
     void waitUntilDone();
 
     // The whole output of the last run, complete once the runner is not busy.
@@ -74,13 +69,18 @@ public:
     qint64 processId() const;
 
 private:
+    struct Waiting {
+        QStringList argv;
+        QString workDir;
+    };
     std::shared_ptr<ChildRun> startNext(const QStringList &argv, const QString &workDir,
                                         QString *error);
-    static void waitFor(ChildRun &run);
+    void startWaiting();
 
     UiPoster &m_poster;
     FinishedHandler m_onFinished;
     std::shared_ptr<ChildRun> m_run; // the newest run
+    std::deque<Waiting> m_waiting;
     std::vector<std::shared_ptr<ChildRun>> m_beside;
     std::vector<std::shared_ptr<ChildRun>> m_ended; // let go at the next startBeside
 };

@@ -2,7 +2,7 @@
 
 #include "core/commandline.h"
 #include "core/commandstates.h"
-#include "core/conversionqueue.h"
+#include "core/conversionsession.h"
 #include "core/encoderrun.h"
 #include "core/joblist.h"
 #include "core/messageboxes.h"
@@ -346,7 +346,7 @@ void PreviewPlayback::saveSnapshot(const QString &outputFolderText)
     QString folder =
         outputFolderText.trimmed().isEmpty()
             ? QString()
-            : ConversionQueue::absoluteOutputFolder(outputFolderText, QDir::homePath());
+            : ConversionSession::absoluteOutputFolder(outputFolderText, QDir::homePath());
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         m_c.skin.SetStatusText(m_c.texts
                                    .LookUpText(QStringLiteral("Hint"),

@@ -85,10 +85,10 @@ TEST(DvdWindow, FolderToRowsViewsAndAConvertedTitle)
     // Convert only the first title.
     for (int row = 0; row < titles; ++row)
         jobs.setChecked(row, row == 0);
-    app.queue().startConversion();
-    ASSERT_TRUE(app.queue().converting()) << boxes.texts.join(QLatin1Char('|')).toStdString();
-    waitFor([&] { return !app.queue().converting(); }, 120000);
-    EXPECT_FALSE(app.queue().converting());
+    app.session().startConversion();
+    ASSERT_TRUE(app.session().converting()) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    waitFor([&] { return !app.session().converting(); }, 120000);
+    EXPECT_FALSE(app.session().converting());
     EXPECT_EQ(jobs.status(0), QStringLiteral("Finish"))
         << jobs.encoderLines(0).join('\n').toStdString();
     EXPECT_EQ(QDir(output.path()).entryList(QDir::Files).size(), 1);

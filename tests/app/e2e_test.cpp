@@ -153,12 +153,12 @@ TEST(EndToEnd, TwoClipsAreAddedThroughTheDialogAndConverted)
 
     // Start, and watch the bar and the panel while the rows convert.
     QTest::mouseClick(w.button(QStringLiteral("bt_start")), Qt::LeftButton);
-    ASSERT_TRUE(app.queue().converting());
+    ASSERT_TRUE(app.session().converting());
     int widest = 0;
     bool panelSeen = false, shotTaken = false;
     const bool ended = waitFor(
         [&] {
-            if (app.queue().converting()) {
+            if (app.session().converting()) {
                 widest = std::max(widest, w.objectRect(QStringLiteral("convertpos")).width());
                 if (w.objectShown(QStringLiteral("convertinfo")) &&
                     w.objectText(QStringLiteral("filesize")).endsWith(QStringLiteral(" KB")) &&
@@ -169,7 +169,7 @@ TEST(EndToEnd, TwoClipsAreAddedThroughTheDialogAndConverted)
                     shotTaken = true;
                 }
             }
-            return !app.queue().converting();
+            return !app.session().converting();
         },
         120000);
     ASSERT_TRUE(ended);
@@ -217,7 +217,7 @@ void convertChecked(ConverterApp &app, MainWindow &w, int row, QStringList *befo
                     const char *shot = nullptr)
 {
     QTest::mouseClick(w.button(QStringLiteral("bt_start")), Qt::LeftButton);
-    ASSERT_TRUE(app.queue().converting());
+    ASSERT_TRUE(app.session().converting());
     bool shotTaken = shot == nullptr;
     waitFor(
         [&] {
@@ -227,10 +227,10 @@ void convertChecked(ConverterApp &app, MainWindow &w, int row, QStringList *befo
                 screenshot(w, shot);
                 shotTaken = true;
             }
-            return !app.queue().converting();
+            return !app.session().converting();
         },
         180000);
-    ASSERT_FALSE(app.queue().converting());
+    ASSERT_FALSE(app.session().converting());
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // with the reason, leaves no unfinished file looking finished, lets the queue go on to the
 // next row and leaves the settings file as it was.
 #include "app/converterapp.h"
-#include "core/conversionqueue.h"
+#include "core/conversionsession.h"
 #include "core/joblist.h"
 #include "shell/joblistmodel.h"
 #include "shell/widgets/mainwindow.h"
@@ -91,7 +91,7 @@ struct TwoRows {
     QString tip(int row) const { return JobListModel::failureText(app->jobs(), row); }
     void waitForEnd()
     {
-        waitFor([this] { return !app->queue().converting(); }, 120000);
+        waitFor([this] { return !app->session().converting(); }, 120000);
     }
 
     // The program ends; its settings file must read as before.
@@ -110,7 +110,7 @@ struct TwoRows {
     // The second row converted and its file plays to its end.
     void expectSecondRowConverted()
     {
-        EXPECT_EQ(app->jobs().status(1), ConversionQueue::finishText());
+        EXPECT_EQ(app->jobs().status(1), ConversionSession::finishText());
         EXPECT_FALSE(app->jobs().isFailed(1)) << tip(1).toStdString();
         const auto media = toolsupport::inspectMedia(outputOf(1).toStdString());
         ASSERT_TRUE(media) << outputOf(1).toStdString();
@@ -150,7 +150,7 @@ TEST(Faults, AKilledEncoderFailsItsRowAndTheNextRowConverts)
 {
     QTemporaryDir output;
     TwoRows run(kPs3HdProfile, output.path(), "long_640x480.mp4", "clip.mp4");
-    run.app->queue().startConversion();
+    run.app->session().startConversion();
     pid_t encoder = -1;
     waitFor([&] {
         encoder = runningEncoder();
@@ -182,7 +182,7 @@ TEST(Faults, AnOutputFolderThatCannotBeWrittenFailsEachRowWithTheReason)
         SCOPED_TRACE(folder.toStdString());
         BoxWatcher boxes;
         TwoRows run(kMp4Profile, folder, "clip.mp4", "clip.mp4");
-        run.app->queue().startConversion();
+        run.app->session().startConversion();
         run.waitForEnd();
         for (int row : {0, 1}) {
             EXPECT_TRUE(run.app->jobs().isFailed(row));
@@ -207,7 +207,7 @@ TEST(Faults, AFullDiskFailsTheRowAndTheNextRowStillRuns)
     rlimit small = saved;
     small.rlim_cur = 256 * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    run.app->queue().startConversion();
+    run.app->session().startConversion();
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
     run.waitForEnd();
     run.expectFirstRowFailed(QStringLiteral("file too large"));
@@ -220,7 +220,7 @@ TEST(Faults, ASourceRemovedBeforeItsTurnFailsItsRowAndTheNextRowConverts)
     QTemporaryDir output;
     TwoRows run(kMp4Profile, output.path(), "clip.mp4", "clip.mp4");
     ASSERT_TRUE(QFile::remove(run.sources[0]));
-    run.app->queue().startConversion();
+    run.app->session().startConversion();
     run.waitForEnd();
     run.expectFirstRowFailed(QStringLiteral("source .*first.mp4. is missing"));
     run.expectSecondRowConverted();

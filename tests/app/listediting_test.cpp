@@ -86,9 +86,9 @@ TEST(Keys, RightCtrlDoesNotConvertLeftCtrlDoes)
     ASSERT_EQ(p.app.jobs().rowCount(), 1);
     p.w.jobListView()->setFocus();
     p.ctrl(Qt::Key_V, kControlR);
-    EXPECT_FALSE(p.app.queue().converting());
+    EXPECT_FALSE(p.app.session().converting());
     p.ctrl(Qt::Key_V, kControlL);
-    EXPECT_TRUE(p.app.queue().converting());
+    EXPECT_TRUE(p.app.session().converting());
     // F5 while converting only says so.
     {
         BoxWatcher boxes;
@@ -97,8 +97,8 @@ TEST(Keys, RightCtrlDoesNotConvertLeftCtrlDoes)
         EXPECT_EQ(boxes.texts.size(), 1);
     }
     p.ctrl(Qt::Key_S, kControlL);
-    waitFor([&] { return !p.app.queue().converting(); });
-    EXPECT_FALSE(p.app.queue().converting());
+    waitFor([&] { return !p.app.session().converting(); });
+    EXPECT_FALSE(p.app.session().converting());
     // F5 opens the picker on the current profile.
     p.tap(Qt::Key_F5);
     EXPECT_TRUE(p.w.pickerPanels().panelVisible(QStringLiteral("pl_main")));
@@ -269,8 +269,8 @@ TEST(Keys, XDuringAConversionStopsItAndLeavesNoChild)
         Program p;
         p.w.setText(output.path());
         p.addClips({QStringLiteral("long_640x480.mp4")});
-        p.app.queue().startConversion();
-        ASSERT_TRUE(p.app.queue().converting());
+        p.app.session().startConversion();
+        ASSERT_TRUE(p.app.session().converting());
         waitFor([] { return !children().isEmpty(); }, 5000);
         ASSERT_FALSE(children().isEmpty());
         p.w.jobListView()->setFocus();

@@ -275,14 +275,14 @@ TEST(Picker, RefusesWhileConvertingAndReportsAMissingPictureOnce)
             {testenv::fixtureDir() + QStringLiteral("/clips/long_640x480.mp4")});
         waitFor([&] { return !p.app.importer().importing(); });
         ASSERT_EQ(p.app.jobs().rowCount(), 1);
-        p.app.queue().startConversion();
-        ASSERT_TRUE(p.app.queue().converting());
+        p.app.session().startConversion();
+        ASSERT_TRUE(p.app.session().converting());
         p.openWith(1);
         EXPECT_TRUE(p.shownPanels().isEmpty());
         EXPECT_EQ(boxes.texts,
                   QStringList{QStringLiteral("A conversion is running. Please stop it first.")});
-        p.app.queue().stopConversion();
-        waitFor([&] { return !p.app.queue().converting(); });
+        p.app.session().stopConversion();
+        waitFor([&] { return !p.app.session().converting(); });
         p.w.close();
     }
     {

@@ -193,8 +193,8 @@ TEST(Startup, ClosingDuringAConversionLeavesOnlyWholeFiles)
         converter.importer().addFolderPath(folder.path());
         waitFor([&] { return !converter.importer().importing(); });
         ASSERT_EQ(converter.jobs().rowCount(), 2);
-        converter.queue().startConversion();
-        ASSERT_TRUE(converter.queue().converting());
+        converter.session().startConversion();
+        ASSERT_TRUE(converter.session().converting());
         QElapsedTimer timer;
         timer.start();
         while (!converter.jobs().status(0).endsWith('%') &&

@@ -138,17 +138,17 @@ TEST(Window, ClicksAreDispatchedByWholeCaseSensitiveNames)
     waitFor([&] { return !app.importer().importing(); });
     ASSERT_EQ(app.jobs().rowCount(), 1);
     click(w, "converter");
-    ASSERT_TRUE(app.queue().converting());
+    ASSERT_TRUE(app.session().converting());
     EXPECT_TRUE(w.objectShown(QStringLiteral("convertinfo")));
     click(w, "cutter");
     EXPECT_EQ(boxes.texts,
               QStringList{QStringLiteral("A conversion is running. Please stop it first.")});
     app.skinCommands().Skin1Click(QStringLiteral("converter")); // ignored while converting
     EXPECT_EQ(boxes.texts.size(), 1);
-    if (app.queue().converting())
+    if (app.session().converting())
         click(w, "stopconverter");
-    waitFor([&] { return !app.queue().converting(); });
-    EXPECT_FALSE(app.queue().converting());
+    waitFor([&] { return !app.session().converting(); });
+    EXPECT_FALSE(app.session().converting());
     w.close();
 }
 
@@ -195,7 +195,7 @@ TEST(Window, CommandStatesFollowTheListAndTheConversion)
 
     // E: converting: only Pause, Stop, the stop button and the pause button.
     w.button(QStringLiteral("bt_start"))->click();
-    ASSERT_TRUE(app.queue().converting());
+    ASSERT_TRUE(app.session().converting());
     EXPECT_EQ(states(all), QStringLiteral(".........EE..............EE"));
     EXPECT_FALSE(w.button(QStringLiteral("bt_start"))->isVisible());
     EXPECT_TRUE(w.button(QStringLiteral("Bt_Convertstop"))->isVisible());
@@ -207,7 +207,7 @@ TEST(Window, CommandStatesFollowTheListAndTheConversion)
         w.objectText(QStringLiteral("filename")).startsWith(QStringLiteral("long_640x480")));
     EXPECT_TRUE(w.objectText(QStringLiteral("filesize")).endsWith(QStringLiteral(" KB")));
     w.button(QStringLiteral("Bt_Convertstop"))->click();
-    waitFor([&] { return !app.queue().converting(); });
+    waitFor([&] { return !app.session().converting(); });
     waitFor([&] { return w.button(QStringLiteral("bt_start"))->isEnabled(); }, 15000);
     EXPECT_TRUE(w.button(QStringLiteral("bt_start"))->isVisible());
     EXPECT_FALSE(w.objectShown(QStringLiteral("convertinfo")));

@@ -25,6 +25,7 @@ struct ScriptedProcess : EncoderProcess {
     void suspend() override { *log << QStringLiteral("suspend"); }
     void resume() override { *log << QStringLiteral("resume"); }
     void terminate(int code) override { *log << QStringLiteral("terminate %1").arg(code); }
+    void finishNow() override { *log << QStringLiteral("finish now"); }
 };
 
 struct RunFixture : ::testing::Test {
@@ -112,12 +113,15 @@ TEST_F(RunFixture, ProgressOfAFileRow)
 
     line("frame=  100 fps= 25 q=2.0 size=     512kB time=50.00 bitrate= 512.0kbits/s");
     EXPECT_EQ(jobs.status(0), QStringLiteral("50.00%"));
+    // The job holds the number; the text only shows it.
+    EXPECT_DOUBLE_EQ(jobs.progress(0), 50.0);
     EXPECT_EQ(skin.bars.value(QStringLiteral("convertpos")), 5000);
     EXPECT_EQ(skin.texts.value(QStringLiteral("filename")), QStringLiteral("my clip.mp4"));
     line("Some message without progress");
     EXPECT_EQ(jobs.status(0), QStringLiteral("50.00%"));
     line("size= 999kB time=100.00 bitrate= 512.0kbits/s");
     EXPECT_EQ(jobs.status(0), QStringLiteral("99.99%"));
+    EXPECT_DOUBLE_EQ(jobs.progress(0), 99.99);
     EXPECT_EQ(skin.bars.value(QStringLiteral("convertpos")), 9999);
 
     // Elapsed and remaining time: 9999 after four seconds leaves about no time.

@@ -101,12 +101,12 @@ TEST_F(MergeFixture, FailedRowsAreLeftOut)
     merger->startMergeCommand();
     merger->addMergeInput(0, QStringLiteral("/o/a.mp4"));
     merger->addMergeInput(1, QStringLiteral("/o/b.mp4"));
-    jobs.setFailed(0, true);
+    jobs.setState(0, JobState::Failed);
     merger->mergeOutputs();
     ASSERT_EQ(runner.runs.size(), 1u);
     EXPECT_FALSE(runner.runs[0].contains(QStringLiteral("/o/a.mp4")));
 
-    jobs.setFailed(1, true);
+    jobs.setState(1, JobState::Failed);
     merger->mergeOutputs(); // nothing left to join: the tool is not started
     EXPECT_EQ(runner.runs.size(), 1u);
 }

@@ -30,7 +30,7 @@ void fill(JobList &jobs)
     }
     jobs.setStatus(0, QStringLiteral("Finish"));
     jobs.setExitCode(0, 0);
-    jobs.setFailed(1, true);
+    jobs.setState(1, JobState::Failed);
     jobs.setStatus(1, QStringLiteral("Failed"));
     jobs.addEncoderLine(1, QStringLiteral("register.dat: No space left on device"));
     jobs.setExitCode(1, 1);

@@ -86,49 +86,43 @@ TEST_F(PipeRunnerTest, StandardInputIsClosed)
 }
 
 // Serving one child at a time: a second run asked for while the first (say the
-// merge) still runs waits for it, and only then starts.
-TEST_F(PipeRunnerTest, SecondRunWaitsForTheFirst)
+// merge) still runs returns at once and starts from the event loop after the first
+// has been reported; nothing waits by handling events inside the call.
+TEST_F(PipeRunnerTest, SecondRunWaitsInLineForTheFirst)
 {
     run({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
          QStringLiteral("/bin/sleep 0.3; echo first")});
     ASSERT_TRUE(runner->busy());
     run({QStringLiteral("/bin/echo"), QStringLiteral("second")});
-    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_TRUE(finished.empty());
+    EXPECT_TRUE(runner->busy());
+    ASSERT_TRUE(waitUntil([this] { return finished.size() == 2u; }));
     EXPECT_EQ(finished[0].output, QByteArray("first\n"));
-    runner->waitUntilDone();
-    ASSERT_EQ(finished.size(), 2u);
     EXPECT_EQ(finished[1].output, QByteArray("second\n"));
     EXPECT_EQ(runner->output(), QByteArray("second\n"));
+    EXPECT_FALSE(runner->busy());
 }
 
-// The events handled while one child is waited for may ask for other children (a
-// second probe, a merge). Each run to its end returns what its own child printed.
-TEST_F(PipeRunnerTest, EachRunToItsEndKeepsItsOwnOutput)
+// A run asked for from a completion handler lines up like any other, and the
+// program's end waits for everything in line without an event loop.
+TEST_F(PipeRunnerTest, EndOfProgramRunsTheLineToItsEnd)
 {
-    std::optional<PipeProcessRunner::Result> inner;
-    bool backgroundStarted = false;
-    QTimer::singleShot(0, &context, [&] {
-        inner = runner->runToEnd({QStringLiteral("/bin/echo"), QStringLiteral("inner")}, QString());
-        backgroundStarted = runner->runPiped(
-            {QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("sleep 0.2; echo bg")},
-            QString());
+    runner->setOnFinished([this](int code, const QByteArray &output) {
+        finished.push_back({code, output});
+        if (finished.size() == 1u)
+            run({QStringLiteral("/bin/echo"), QStringLiteral("from the handler")});
     });
-    const auto outer = runner->runToEnd(
-        {QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("sleep 0.3; echo outer")},
-        QString());
-    ASSERT_TRUE(outer);
-    ASSERT_TRUE(inner);
-    EXPECT_EQ(outer->output, QByteArray("outer\n"));
-    EXPECT_EQ(outer->exitCode, 0);
-    EXPECT_EQ(inner->output, QByteArray("inner\n"));
-    ASSERT_TRUE(backgroundStarted);
+    run({QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("sleep 0.2; echo one")});
+    run({QStringLiteral("/bin/echo"), QStringLiteral("two")});
     runner->waitUntilDone();
-    EXPECT_EQ(runner->output(), QByteArray("bg\n"));
-    // One child at a time, in the order they could start.
+    EXPECT_FALSE(runner->busy());
     ASSERT_EQ(finished.size(), 3u);
-    EXPECT_EQ(finished[0].output, QByteArray("outer\n"));
-    EXPECT_EQ(finished[1].output, QByteArray("inner\n"));
-    EXPECT_EQ(finished[2].output, QByteArray("bg\n"));
+    EXPECT_EQ(finished[0].output, QByteArray("one\n"));
+    EXPECT_EQ(finished[1].output, QByteArray("two\n"));
+    EXPECT_EQ(finished[2].output, QByteArray("from the handler\n"));
+    // Nothing is reported twice once the events the threads posted arrive.
+    handleEventsFor(100);
+    EXPECT_EQ(finished.size(), 3u);
 }
 
 TEST_F(PipeRunnerTest, ProgramThatCannotStartLeavesTheRunnerIdle)

@@ -2,7 +2,7 @@
 // generated clips, driven through the queue, the encoder run and the importer.
 
 #include "core/consoleencoderprocess.h"
-#include "core/conversionqueue.h"
+#include "core/conversionsession.h"
 #include "core/edition.h"
 #include "core/encoderrun.h"
 #include "core/fileimporter.h"
@@ -93,7 +93,7 @@ struct Runtime : ::testing::Test, ProfileRig {
     IniFile choices{dir.filePath(QStringLiteral("pro test.ini"))};
     std::unique_ptr<Merger> merge;
     std::unique_ptr<EncoderRun> encoder;
-    std::unique_ptr<ConversionQueue> queue;
+    std::unique_ptr<ConversionSession> queue;
     std::unique_ptr<FileImporter> importer;
     QString pauseCaption;
     std::vector<int> bestProgress; // highest percentage in hundredths seen per row
@@ -121,7 +121,7 @@ struct Runtime : ::testing::Test, ProfileRig {
             .converting = [this] { return queue->converting(); },
             .setPauseCaption = [this](const QString &c) { pauseCaption = c; },
             .ended = [this](int code) { queue->JvCreateProcessTerminate(code); }});
-        queue = std::make_unique<ConversionQueue>(QueueContext{
+        queue = std::make_unique<ConversionSession>(SessionContext{
             .jobs = jobs,
             .edition = edition,
             .settings = settings,
@@ -137,8 +137,7 @@ struct Runtime : ::testing::Test, ProfileRig {
             .outputField = field,
             .previewPlaying = [] { return false; },
             .defaultOutputFolder = [this] { return dir.path() + QStringLiteral("/default/"); },
-            .importing = [this] { return importer && importer->importing(); },
-            .runEnded = {}});
+            .importing = [this] { return importer && importer->importing(); }});
         importer = std::make_unique<FileImporter>(
             FileImporter::Context{.jobs = jobs,
                                   .builder = builder,

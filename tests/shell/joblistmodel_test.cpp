@@ -65,7 +65,7 @@ TEST_F(ModelFixture, AFailedRowTellsWhyInItsStatusCell)
         jobs.addEncoderLine(row, QStringLiteral("broken.avi: Invalid data found"));
         jobs.setExitCode(row, row == 0 ? 1 : 0);
     }
-    jobs.setFailed(0, true);
+    jobs.setState(0, JobState::Failed);
     jobs.setStatus(0, QStringLiteral("Failed"));
     const QString why = model.index(0, 4).data(Qt::ToolTipRole).toString();
     EXPECT_TRUE(why.contains(QStringLiteral("Invalid data found")));

@@ -6,7 +6,7 @@
 // format settings, the request builder turns them and the clip's row into the encode
 // request, and the command line is built and split as the encoder run does it.
 #include "core/commandline.h"
-#include "core/conversionqueue.h"
+#include "core/conversionsession.h"
 #include "core/edition.h"
 #include "core/fileimporter.h"
 #include "core/formatsettings.h"
@@ -165,7 +165,7 @@ TEST_P(ProfileConversion, ConvertsTheClipIntoAPlayableFile)
     const QString extension = profile.profileExtension();
     request.encoderPath = testenv::toolPath(QStringLiteral("register.dat"));
     request.workDir = testenv::programDir();
-    request.outputPath = ConversionQueue::uniqueOutputPath(
+    request.outputPath = ConversionSession::uniqueOutputPath(
         QString::fromStdString(dir.path()) + QLatin1Char('/'), jobs.caption(row), extension);
     builder.fillRequest(row, request);
     const QString commandLine = buildCommandLine(request);

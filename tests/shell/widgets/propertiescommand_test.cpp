@@ -149,7 +149,7 @@ TEST_F(PropertiesCommandTest, AFailedRowShowsWhyAndTheNextRowDoesNot)
     jobs.addEncoderLine(0, QStringLiteral("Unknown encoder 'libxvid'"));
     jobs.addEncoderLine(0, QStringLiteral("Error while opening encoder for output stream #0:0"));
     jobs.setExitCode(0, 1);
-    jobs.setFailed(0, true);
+    jobs.setState(0, JobState::Failed);
     const auto *failure = dialog.findChild<QPlainTextEdit *>(QStringLiteral("ed_failure"));
     const auto *label = dialog.findChild<QLabel *>(QStringLiteral("lb_failure"));
     ASSERT_TRUE(failure && label);

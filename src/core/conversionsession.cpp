@@ -1,4 +1,4 @@
-#include "core/conversionqueue.h"
+#include "core/conversionsession.h"
 
 #include "core/commandstates.h"
 #include "core/edition.h"
@@ -19,14 +19,17 @@
 #include <QFile>
 #include <QFileInfo>
 
-ConversionQueue::ConversionQueue(QueueContext context) : m_c(std::move(context)) {}
+ConversionSession::ConversionSession(SessionContext context, QObject *parent)
+    : QObject(parent), m_c(std::move(context))
+{
+}
 
-bool ConversionQueue::importing() const
+bool ConversionSession::importing() const
 {
     return m_c.importing && m_c.importing();
 }
 
-void ConversionQueue::startConversion()
+void ConversionSession::startConversion()
 {
     // While files are probed the list is still growing; the run starts after the import.
     if (m_converting || importing())
@@ -47,24 +50,40 @@ void ConversionQueue::startConversion()
         return;
     }
     m_rowPointer = 0;
+    m_c.jobs.setStateTexts(
+        {.finish = finishText(),
+         .failed = m_c.texts.LookUpText(QStringLiteral("Caption"), QStringLiteral("Failed"),
+                                        QStringLiteral("Failed")),
+         .stop = m_c.texts.LookUpText(QStringLiteral("Caption"), QStringLiteral("Stop"),
+                                      QStringLiteral("Stop"))});
+    for (int row = 0; row < m_c.jobs.rowCount(); ++row)
+        if (m_c.jobs.isChecked(row))
+            m_c.jobs.setState(row, JobState::Queued);
     m_c.encoder.resetPreProgressTicks();
     m_converting = true;
     m_c.commands.UpdateCommandStates();
     m_c.merge.startMergeCommand();
+    continueRun();
+}
+
+void ConversionSession::continueRun()
+{
+    if (!m_converting)
+        return;
     if (m_c.edition.isFileEdition())
         convertFileRow();
     else
         convertNextDvdRow();
 }
 
-void ConversionQueue::markFinished(int row)
+void ConversionSession::markFinished(int row)
 {
-    // A failed row keeps telling the user so.
-    if (!m_c.jobs.isFailed(row))
-        m_c.jobs.setStatus(row, finishText());
+    // Only a row this run converted; a failed row keeps telling the user so.
+    if (m_c.jobs.state(row) == JobState::Running || m_c.jobs.state(row) == JobState::Paused)
+        m_c.jobs.setState(row, JobState::Done);
 }
 
-QString ConversionQueue::absoluteOutputFolder(const QString &text, const QString &home)
+QString ConversionSession::absoluteOutputFolder(const QString &text, const QString &home)
 {
     if (text == QLatin1String("~"))
         return home;
@@ -75,7 +94,7 @@ QString ConversionQueue::absoluteOutputFolder(const QString &text, const QString
     return QDir(home).filePath(text);
 }
 
-bool ConversionQueue::chooseOutputFolder(const QString &chosen)
+bool ConversionSession::chooseOutputFolder(const QString &chosen)
 {
     if (chosen.isEmpty())
         return false;
@@ -94,7 +113,7 @@ bool ConversionQueue::chooseOutputFolder(const QString &chosen)
     return true;
 }
 
-void ConversionQueue::takeOutputFolder()
+void ConversionSession::takeOutputFolder()
 {
     QString folder = m_c.outputField.text();
     if (folder.trimmed().isEmpty()) {
@@ -115,7 +134,7 @@ void ConversionQueue::takeOutputFolder()
     m_c.settings.outputFolder = folder;
 }
 
-QString ConversionQueue::uniqueOutputPath(const QString &folder, const QString &base,
+QString ConversionSession::uniqueOutputPath(const QString &folder, const QString &base,
                                           const QString &extension)
 {
     QString candidate = folder + base + extension;
@@ -124,14 +143,9 @@ QString ConversionQueue::uniqueOutputPath(const QString &folder, const QString &
     return candidate;
 }
 
-bool ConversionQueue::reachCheckedRow(bool dvdRows)
+bool ConversionSession::reachCheckedRow()
 {
     for (;;) {
-        // DVD rows still reading "Ready" were never converted.
-        const int previous = m_rowPointer - 1;
-        if (previous >= 0 && m_c.jobs.isChecked(previous) &&
-            (!dvdRows || m_c.jobs.status(previous) != QLatin1String("Ready")))
-            markFinished(previous);
         if (m_c.jobs.isChecked(m_rowPointer))
             return true;
         ++m_rowPointer;
@@ -142,23 +156,25 @@ bool ConversionQueue::reachCheckedRow(bool dvdRows)
     }
 }
 
-void ConversionQueue::convertFileRow()
+void ConversionSession::convertFileRow()
 {
-    if (!reachCheckedRow(false))
+    if (!reachCheckedRow())
         return;
     takeOutputFolder();
     const QString ext = m_c.profile.profileExtension();
     m_c.request.outputPath = uniqueOutputPath(m_c.settings.outputFolder,
                                               safeFileName(m_c.jobs.caption(m_rowPointer)), ext);
-    m_c.jobs.setFailed(m_rowPointer, false);
+    m_c.jobs.setState(m_rowPointer, JobState::Running);
+    m_c.jobs.setOutputPath(m_rowPointer, m_c.request.outputPath);
     m_c.builder.fillRequest(m_rowPointer, m_c.request);
     m_c.merge.addMergeInput(m_rowPointer, m_c.request.outputPath);
+    emit rowStarted(m_rowPointer);
     m_c.encoder.startEncoder(m_c.request);
 }
 
-void ConversionQueue::convertNextDvdRow()
+void ConversionSession::convertNextDvdRow()
 {
-    if (!reachCheckedRow(true))
+    if (!reachCheckedRow())
         return;
     takeOutputFolder();
     const auto &infos = m_c.jobs.convertInfos();
@@ -167,23 +183,24 @@ void ConversionQueue::convertNextDvdRow()
         size_t(m_rowPointer) < infos.size() ? infos[size_t(m_rowPointer)].titleCaption : QString());
     const QString ext = m_c.profile.profileExtension();
     m_c.request.outputPath = uniqueOutputPath(m_c.settings.outputFolder, name, ext);
-    m_c.jobs.setFailed(m_rowPointer, false);
+    m_c.jobs.setState(m_rowPointer, JobState::Running);
+    m_c.jobs.setOutputPath(m_rowPointer, m_c.request.outputPath);
     m_c.builder.fillRequest(m_rowPointer, m_c.request);
     m_c.encoder.resetProgressDisplay();
     m_c.merge.addMergeInput(m_rowPointer, m_c.request.outputPath);
+    emit rowStarted(m_rowPointer);
     m_c.encoder.startEncoder(m_c.request);
     m_c.encoder.startPreProgress();
 }
 
-void ConversionQueue::JvCreateProcessTerminate(int exitCode)
+void ConversionSession::JvCreateProcessTerminate(int exitCode)
 {
     m_stopping = false;
     // An encoder that failed on its own is no finished row; a stopped one keeps the stop text.
+    if (m_converting && exitCode == 0)
+        markFinished(m_rowPointer);
     if (m_converting && exitCode != 0 && m_c.jobs.isValidRow(m_rowPointer)) {
-        m_c.jobs.setFailed(m_rowPointer, true);
-        m_c.jobs.setStatus(m_rowPointer,
-                           m_c.texts.LookUpText(QStringLiteral("Caption"), QStringLiteral("Failed"),
-                                                QStringLiteral("Failed")));
+        m_c.jobs.setState(m_rowPointer, JobState::Failed);
         // The output name was free when the row began (uniqueOutputPath), so a file there
         // now is this run's unfinished one; it must not pass for a converted file.
         const QFileInfo output(m_c.request.outputPath);
@@ -196,31 +213,37 @@ void ConversionQueue::JvCreateProcessTerminate(int exitCode)
                     .arg(output.filePath()));
     }
     m_c.encoder.endRowDisplay();
+    if (m_c.jobs.isValidRow(m_rowPointer) && m_c.jobs.isChecked(m_rowPointer))
+        emit rowEnded(m_rowPointer, m_c.jobs.state(m_rowPointer));
     ++m_rowPointer;
     if (m_converting && m_c.jobs.isValidRow(m_rowPointer)) {
-        if (m_c.edition.isFileEdition())
-            convertFileRow();
-        else
-            convertNextDvdRow();
+        // Not inside this end: the next row starts once the event loop has it.
+        QMetaObject::invokeMethod(this, &ConversionSession::continueRun, Qt::QueuedConnection);
         return;
     }
     endRun();
 }
 
-void ConversionQueue::endRun()
+void ConversionSession::endRun()
 {
     if (m_c.settings.mergeOn)
         m_c.merge.mergeOutputs();
     m_converting = false;
+    // Rows a stopped run never reached are out of it again.
+    for (int row = 0; row < m_c.jobs.rowCount(); ++row)
+        if (m_c.jobs.state(row) == JobState::Queued)
+            m_c.jobs.setState(row, JobState::Idle);
     m_c.commands.UpdateCommandStates();
     const int count = m_c.jobs.rowCount();
     if (m_rowPointer != count)
         return;
-    if (count > 0 && m_c.jobs.isChecked(count - 1))
-        markFinished(count - 1);
     m_c.encoder.resetProgressDisplay();
-    if (m_c.runEnded)
-        m_c.runEnded();
+    int converted = 0, failed = 0;
+    for (int row = 0; row < count; ++row) {
+        converted += m_c.jobs.state(row) == JobState::Done && m_c.jobs.isChecked(row);
+        failed += m_c.jobs.state(row) == JobState::Failed && m_c.jobs.isChecked(row);
+    }
+    emit runEnded(converted, failed);
     switch (m_c.settings.finishAction) {
     case 1:
         m_c.shell.openFolder(m_c.settings.outputFolder);
@@ -233,16 +256,16 @@ void ConversionQueue::endRun()
     }
 }
 
-void ConversionQueue::stopConversion()
+void ConversionSession::stopConversion()
 {
     if (!m_converting)
         return;
     m_stopping = true;
     m_c.encoder.terminateEncoder(99);
-    if (m_c.jobs.isChecked(m_rowPointer))
-        m_c.jobs.setStatus(m_rowPointer,
-                           m_c.texts.LookUpText(QStringLiteral("Caption"), QStringLiteral("Stop"),
-                                                QStringLiteral("Stop")));
+    if (m_c.jobs.isChecked(m_rowPointer)) {
+        m_c.jobs.setState(m_rowPointer, JobState::Stopped);
+        emit rowEnded(m_rowPointer, JobState::Stopped);
+    }
     m_c.encoder.resetPauseCaption();
     m_c.encoder.resetProgressDisplay();
     m_rowPointer = m_c.jobs.rowCount() + 1;
@@ -251,7 +274,7 @@ void ConversionQueue::stopConversion()
     m_c.commands.UpdateCommandStates();
 }
 
-bool ConversionQueue::refusedWhileBusy()
+bool ConversionSession::refusedWhileBusy()
 {
     if (importing())
         return true;
@@ -266,7 +289,7 @@ bool ConversionQueue::refusedWhileBusy()
     return false;
 }
 
-void ConversionQueue::removeRows()
+void ConversionSession::removeRows()
 {
     if (refusedWhileBusy())
         return;
@@ -286,7 +309,7 @@ void ConversionQueue::removeRows()
     m_c.commands.UpdateCommandStates();
 }
 
-void ConversionQueue::clearRows()
+void ConversionSession::clearRows()
 {
     if (refusedWhileBusy())
         return;

@@ -1,4 +1,4 @@
-#include "core/conversionqueue.h"
+#include "core/conversionsession.h"
 #include "core/outputnames.h"
 
 #include "core/edition.h"
@@ -9,6 +9,7 @@
 #include "core/requestbuilder.h"
 #include "support/fakes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +27,7 @@ void touch(const QString &path)
 }
 
 // A queue over fakes, with the AVI profile active and the output in a temporary folder.
-struct QueueFixture : ::testing::Test {
+struct SessionFixture : ::testing::Test {
     QTemporaryDir dir;
     JobList jobs;
     Edition edition;
@@ -44,7 +45,7 @@ struct QueueFixture : ::testing::Test {
     FakeOutputField field;
     bool previewPlaying = false;
     bool importing = false;
-    std::unique_ptr<ConversionQueue> queue;
+    std::unique_ptr<ConversionSession> queue;
 
     void SetUp() override
     {
@@ -54,7 +55,7 @@ struct QueueFixture : ::testing::Test {
         format.cb_size.addItem(QStringLiteral("320x240"));
         format.cb_size.setSelected(0);
         field.value = dir.path() + QStringLiteral("/out");
-        queue = std::make_unique<ConversionQueue>(QueueContext{
+        queue = std::make_unique<ConversionSession>(SessionContext{
             .jobs = jobs,
             .edition = edition,
             .settings = settings,
@@ -84,6 +85,13 @@ struct QueueFixture : ::testing::Test {
         return row;
     }
 
+    // The row's encoder has ended; what follows its end runs from the event loop.
+    void endRow(int exitCode)
+    {
+        queue->JvCreateProcessTerminate(exitCode);
+        QCoreApplication::sendPostedEvents();
+    }
+
     QString out(const QString &name) const { return dir.path() + QStringLiteral("/out/") + name; }
 
     QStringList outputsStarted() const
@@ -97,15 +105,15 @@ struct QueueFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(QueueFixture, ConvertsCheckedRowsAndPassesOverUncheckedOnes)
+TEST_F(SessionFixture, ConvertsCheckedRowsAndPassesOverUncheckedOnes)
 {
     addRow(QStringLiteral("one"));
     addRow(QStringLiteral("two"), false);
     addRow(QStringLiteral("three"));
     queue->startConversion();
     ASSERT_TRUE(queue->converting());
-    queue->JvCreateProcessTerminate(0);
-    queue->JvCreateProcessTerminate(0);
+    endRow(0);
+    endRow(0);
 
     EXPECT_EQ(outputsStarted(), (QStringList{out("one.avi"), out("three.avi")}));
     EXPECT_EQ(encoder.started[0].inputPath, QStringLiteral("/src/one.mpg"));
@@ -118,7 +126,7 @@ TEST_F(QueueFixture, ConvertsCheckedRowsAndPassesOverUncheckedOnes)
     EXPECT_TRUE(QDir(out(QString())).exists());
 }
 
-TEST_F(QueueFixture, ExistingOutputsGetNumberedNames)
+TEST_F(SessionFixture, ExistingOutputsGetNumberedNames)
 {
     QDir().mkpath(out(QString()));
     touch(out("clip.avi"));
@@ -127,21 +135,21 @@ TEST_F(QueueFixture, ExistingOutputsGetNumberedNames)
     addRow(QStringLiteral("my.movie"));
     queue->startConversion();
     touch(encoder.started.back().outputPath); // the encoder wrote its file
-    queue->JvCreateProcessTerminate(0);
+    endRow(0);
     EXPECT_EQ(outputsStarted(), (QStringList{out("clip_2.avi"), out("my.movie.avi")}));
 }
 
-TEST_F(QueueFixture, TwoRowsOfTheSameNameDoNotOverwriteEachOther)
+TEST_F(SessionFixture, TwoRowsOfTheSameNameDoNotOverwriteEachOther)
 {
     addRow(QStringLiteral("clip"));
     addRow(QStringLiteral("clip"));
     queue->startConversion();
     touch(encoder.started.back().outputPath);
-    queue->JvCreateProcessTerminate(0);
+    endRow(0);
     EXPECT_EQ(outputsStarted(), (QStringList{out("clip.avi"), out("clip_1.avi")}));
 }
 
-TEST_F(QueueFixture, StopMidRunKeepsStopTextSkipsTheRestAndStillMerges)
+TEST_F(SessionFixture, StopMidRunKeepsStopTextSkipsTheRestAndStillMerges)
 {
     settings.mergeOn = true;
     settings.finishAction = 1;
@@ -149,11 +157,11 @@ TEST_F(QueueFixture, StopMidRunKeepsStopTextSkipsTheRestAndStillMerges)
     addRow(QStringLiteral("two"));
     addRow(QStringLiteral("three"));
     queue->startConversion();
-    queue->JvCreateProcessTerminate(0);
+    endRow(0);
     queue->stopConversion();
     EXPECT_FALSE(queue->converting());
     EXPECT_TRUE(encoder.events.contains(QStringLiteral("terminate 99")));
-    queue->JvCreateProcessTerminate(99); // the stopped encoder's end arrives later
+    endRow(99); // the stopped encoder's end arrives later
 
     EXPECT_EQ(outputsStarted().size(), 2);
     EXPECT_EQ(jobs.status(0), QStringLiteral("Finish"));
@@ -163,15 +171,15 @@ TEST_F(QueueFixture, StopMidRunKeepsStopTextSkipsTheRestAndStillMerges)
     EXPECT_EQ(merge.calls.last(), QStringLiteral("merge"));
 }
 
-TEST_F(QueueFixture, FailedRowIsMarkedAndTheQueueMovesOn)
+TEST_F(SessionFixture, FailedRowIsMarkedAndTheQueueMovesOn)
 {
     addRow(QStringLiteral("broken"));
     addRow(QStringLiteral("good"));
     addRow(QStringLiteral("last"));
     queue->startConversion();
-    queue->JvCreateProcessTerminate(1);
-    queue->JvCreateProcessTerminate(0);
-    queue->JvCreateProcessTerminate(1);
+    endRow(1);
+    endRow(0);
+    endRow(1);
     EXPECT_EQ(jobs.status(0), QStringLiteral("Failed"));
     EXPECT_EQ(jobs.status(1), QStringLiteral("Finish"));
     EXPECT_EQ(jobs.status(2), QStringLiteral("Failed"));
@@ -188,7 +196,7 @@ struct FinishCase {
     const char *call; // nullptr: nothing is called
 };
 
-struct FinishActionQueue : QueueFixture, ::testing::WithParamInterface<FinishCase> {
+struct FinishActionQueue : SessionFixture, ::testing::WithParamInterface<FinishCase> {
 };
 
 } // namespace
@@ -203,7 +211,7 @@ TEST_P(FinishActionQueue, RunsOnlyAfterACompleteRun)
     settings.finishAction = c.action;
     queue->startConversion();
     touch(encoder.started.back().outputPath);
-    queue->JvCreateProcessTerminate(0);
+    endRow(0);
     EXPECT_EQ(shell.calls, expected) << c.action;
 }
 
@@ -215,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(FinishActions, FinishActionQueue,
                              return "Action" + std::to_string(info.param.action);
                          });
 
-TEST_F(QueueFixture, StartWithAnEmptyListDoesNothing)
+TEST_F(SessionFixture, StartWithAnEmptyListDoesNothing)
 {
     queue->startConversion();
     EXPECT_TRUE(boxes.calls.isEmpty());
@@ -226,10 +234,10 @@ namespace
 {
 
 // One row, "a", checked.
-struct OneRowQueue : QueueFixture {
+struct OneRowQueue : SessionFixture {
     void SetUp() override
     {
-        QueueFixture::SetUp();
+        SessionFixture::SetUp();
         addRow(QStringLiteral("a"));
     }
 };
@@ -267,7 +275,7 @@ TEST_F(OneRowQueue, RemoveWhileRunningIsRefused)
     EXPECT_EQ(jobs.rowCount(), 1);
 }
 
-TEST_F(QueueFixture, EmptyOutputFolderFallsBackToTheDefault)
+TEST_F(SessionFixture, EmptyOutputFolderFallsBackToTheDefault)
 {
     field.value.clear();
     addRow(QStringLiteral("clip"));
@@ -276,20 +284,20 @@ TEST_F(QueueFixture, EmptyOutputFolderFallsBackToTheDefault)
     EXPECT_EQ(encoder.started.at(0).outputPath, dir.path() + QStringLiteral("/default/clip.avi"));
 }
 
-TEST_F(QueueFixture, MergeCollectsEveryStartedRowOfTheRun)
+TEST_F(SessionFixture, MergeCollectsEveryStartedRowOfTheRun)
 {
     settings.mergeOn = true;
     addRow(QStringLiteral("a"));
     addRow(QStringLiteral("b"));
     queue->startConversion();
-    queue->JvCreateProcessTerminate(0);
-    queue->JvCreateProcessTerminate(0);
+    endRow(0);
+    endRow(0);
     EXPECT_EQ(merge.calls,
               (QStringList{QStringLiteral("start"), QStringLiteral("input 0 ") + out("a.avi"),
                            QStringLiteral("input 1 ") + out("b.avi"), QStringLiteral("merge")}));
 }
 
-TEST_F(QueueFixture, DvdRowsNameOutputsAfterTheCaptionAndRunPreProgress)
+TEST_F(SessionFixture, DvdRowsNameOutputsAfterTheCaptionAndRunPreProgress)
 {
     edition.setExeFileName(QStringLiteral("marlo-dvd-converter"));
     for (const char *caption : {"Title_01", "  Chapter_02"}) {
@@ -308,14 +316,14 @@ TEST_F(QueueFixture, DvdRowsNameOutputsAfterTheCaptionAndRunPreProgress)
     EXPECT_EQ(encoder.started.at(0).inputPath,
               QStringLiteral("vts://01*100*5000*0x80*0*//media/dvd"));
     EXPECT_TRUE(encoder.events.contains(QStringLiteral("pre-progress on")));
-    queue->JvCreateProcessTerminate(0);
+    endRow(0);
     // A taken name is numbered after the name, without the list's indentation.
     EXPECT_EQ(encoder.started.at(1).outputPath, out("Chapter_02_1.avi"));
-    queue->JvCreateProcessTerminate(0);
+    endRow(0);
     EXPECT_EQ(jobs.status(0), QStringLiteral("Finish"));
 }
 
-TEST_F(QueueFixture, OutputsAreOneCleanNameInsideTheOutputFolder)
+TEST_F(SessionFixture, OutputsAreOneCleanNameInsideTheOutputFolder)
 {
     struct Case {
         const char *caption, *title, *name;
@@ -344,7 +352,7 @@ TEST_F(QueueFixture, OutputsAreOneCleanNameInsideTheOutputFolder)
         ASSERT_GT(encoder.started.size(), i);
         EXPECT_EQ(encoder.started.at(int(i)).outputPath, out(QString::fromUtf8(dvdCases[i].name)))
             << dvdCases[i].caption;
-        queue->JvCreateProcessTerminate(0);
+        endRow(0);
     }
 }
 
@@ -379,10 +387,10 @@ namespace
 {
 
 // Rows r1 to r4, none selected.
-struct FourRowQueue : QueueFixture {
+struct FourRowQueue : SessionFixture {
     void SetUp() override
     {
-        QueueFixture::SetUp();
+        SessionFixture::SetUp();
         for (const char *name : {"r1", "r2", "r3", "r4"})
             addRow(QString::fromLatin1(name));
     }
@@ -441,7 +449,7 @@ TEST_F(OneRowQueue, StartAfterStopWaitsForTheStoppedEncodersEnd)
     EXPECT_EQ(boxes.calls, QStringList(3, QStringLiteral("warning: string 26")));
     EXPECT_EQ(jobs.rowCount(), 1);
 
-    queue->JvCreateProcessTerminate(99);
+    endRow(99);
     EXPECT_FALSE(queue->stopping());
     EXPECT_EQ(merge.calls.last(), QStringLiteral("merge"));
     queue->startConversion();
@@ -457,7 +465,7 @@ TEST(OutputFolder, RelativeTextsAndTheTildeAreTakenFromTheHomeFolder)
     for (const Case &c : {Case{"/srv/out", "/srv/out"}, Case{"My Video/", "/home/ünï/My Video/"},
                           Case{"~", "/home/ünï"}, Case{"~/Videos", "/home/ünï/Videos"},
                           Case{"~user", "/home/ünï/~user"}}) {
-        EXPECT_EQ(ConversionQueue::absoluteOutputFolder(QString::fromUtf8(c.text), home),
+        EXPECT_EQ(ConversionSession::absoluteOutputFolder(QString::fromUtf8(c.text), home),
                   QString::fromUtf8(c.folder))
             << c.text;
     }
@@ -480,7 +488,7 @@ TEST_F(OneRowQueue, ARelativeOutputFolderIsShownAndUsedAsAnAbsolutePath)
 }
 
 // A folder name may hold a line break on Linux; the settings file could not keep it.
-TEST_F(QueueFixture, AChosenFolderWithALineBreakIsRefused)
+TEST_F(SessionFixture, AChosenFolderWithALineBreakIsRefused)
 {
     field.value = settings.outputFolder = QStringLiteral("/srv/old/");
     for (const QString &name : {QStringLiteral("/srv/a\nb"), QStringLiteral("/srv/a\rb")}) {
@@ -524,4 +532,64 @@ TEST_F(OneRowQueue, MissingLevelsOfTheOutputFolderAreMade)
     queue->startConversion();
     EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/Videos/My Video")).isDir());
     EXPECT_EQ(outputsStarted(), QStringList{dir.path() + QStringLiteral("/Videos/My Video/a.avi")});
+}
+
+// Each row's run is its job's state; the session says what happens through its
+// signals; and the next row starts from the event loop, not inside the end of the
+// row before it.
+TEST_F(SessionFixture, RowsCarryTheirStateAndTheNextRowStartsFromTheEventLoop)
+{
+    std::vector<int> started;
+    std::vector<std::pair<int, JobState>> ended;
+    std::vector<std::pair<int, int>> runs;
+    QObject::connect(queue.get(), &ConversionSession::rowStarted,
+                     [&](int row) { started.push_back(row); });
+    QObject::connect(queue.get(), &ConversionSession::rowEnded,
+                     [&](int row, JobState state) { ended.emplace_back(row, state); });
+    QObject::connect(queue.get(), &ConversionSession::runEnded,
+                     [&](int converted, int failed) { runs.emplace_back(converted, failed); });
+    addRow(QStringLiteral("one"));
+    addRow(QStringLiteral("two"), false);
+    addRow(QStringLiteral("three"));
+    queue->startConversion();
+    EXPECT_EQ(jobs.state(0), JobState::Running);
+    EXPECT_EQ(jobs.state(1), JobState::Idle);
+    EXPECT_EQ(jobs.state(2), JobState::Queued);
+    EXPECT_EQ(jobs.outputPath(0), out("one.avi"));
+
+    queue->JvCreateProcessTerminate(0);
+    EXPECT_EQ(jobs.state(0), JobState::Done);
+    EXPECT_EQ(encoder.started.size(), 1u) << "the next row began inside the end";
+    EXPECT_EQ(jobs.state(2), JobState::Queued);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(encoder.started.size(), 2u);
+    EXPECT_EQ(jobs.state(2), JobState::Running);
+
+    endRow(1);
+    EXPECT_EQ(jobs.state(2), JobState::Failed);
+    EXPECT_EQ(jobs.status(2), QStringLiteral("Failed"));
+    EXPECT_EQ(started, (std::vector<int>{0, 2}));
+    EXPECT_EQ(ended, (std::vector<std::pair<int, JobState>>{{0, JobState::Done},
+                                                            {2, JobState::Failed}}));
+    EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{1, 1}}));
+}
+
+// A stop ends the row being converted as Stopped; the rows it never reached are out
+// of the run again, and a stopped run reports no end of run.
+TEST_F(SessionFixture, StopLeavesTheRowsNotReachedIdle)
+{
+    int runs = 0;
+    QObject::connect(queue.get(), &ConversionSession::runEnded, [&] { ++runs; });
+    addRow(QStringLiteral("one"));
+    addRow(QStringLiteral("two"));
+    addRow(QStringLiteral("three"));
+    queue->startConversion();
+    endRow(0);
+    queue->stopConversion();
+    EXPECT_EQ(jobs.state(1), JobState::Stopped);
+    endRow(99);
+    EXPECT_EQ(jobs.state(0), JobState::Done);
+    EXPECT_EQ(jobs.state(1), JobState::Stopped);
+    EXPECT_EQ(jobs.state(2), JobState::Idle);
+    EXPECT_EQ(runs, 0);
 }

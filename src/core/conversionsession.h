@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/joblist.h"
+
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -19,7 +22,7 @@ struct QueueSettings;
 struct intputrec;
 
 // Everything the queue reads or drives, wired once by the program.
-struct QueueContext {
+struct SessionContext {
     JobList &jobs;
     const Edition &edition;
     QueueSettings &settings;
@@ -36,15 +39,18 @@ struct QueueContext {
     std::function<bool()> previewPlaying;
     std::function<QString()> defaultOutputFolder;
     std::function<bool()> importing; // files are being probed into the list
-    std::function<void()> runEnded;  // every checked row had its turn
 };
 
-// Converts the checked rows of the job list one after another, one encoder at a
-// time, names the outputs, and ends the run with the merge and the finish action.
-class ConversionQueue
+// The conversion session: converts the checked rows of the job list one after
+// another, one encoder at a time, names the outputs, and ends the run with the merge
+// and the finish action. Each row's state and progress live in its job; the session
+// says what happens through its signals. A row's end is handled when the encoder
+// reports it; the next row starts from the event loop after that.
+class ConversionSession : public QObject
 {
+    Q_OBJECT
 public:
-    explicit ConversionQueue(QueueContext context);
+    explicit ConversionSession(SessionContext context, QObject *parent = nullptr);
 
     bool converting() const { return m_converting; }
     // Stopped, and the stopped row's encoder has not ended yet: it may still be
@@ -76,10 +82,18 @@ public:
     static QString uniqueOutputPath(const QString &folder, const QString &base,
                                     const QString &extension);
 
+signals:
+    void rowStarted(int row);
+    // Done, Failed or Stopped.
+    void rowEnded(int row, JobState state);
+    // Every checked row had its turn (not after a stop): how many were converted and
+    // how many failed.
+    void runEnded(int converted, int failed);
+
 private:
-    // Marks the row before as finished and passes over unchecked rows; false when the
-    // list ran out and the run has ended.
-    bool reachCheckedRow(bool dvdRows);
+    void continueRun();
+    // Passes over unchecked rows; false when the list ran out and the run has ended.
+    bool reachCheckedRow();
     void convertFileRow();
     void convertNextDvdRow();
     void endRun();
@@ -88,7 +102,7 @@ private:
     bool refusedWhileBusy();
     bool importing() const;
 
-    QueueContext m_c;
+    SessionContext m_c;
     bool m_converting = false;
     bool m_stopping = false;
     int m_rowPointer = 0;
