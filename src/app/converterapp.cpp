@@ -12,6 +12,7 @@
 #include "profiles/catalogue.h"
 #include "shell/captions.h"
 #include "shell/commandstatetable.h"
+#include "shell/commandtable.h"
 #include "shell/shortcuts.h"
 #include "shell/skin/imagebutton.h"
 #include "shell/skin/skinengine.h"
@@ -271,7 +272,7 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
         .titleView = [this] { return m_dvd.titleView; },
         .fileEdition = [this] { return m_edition.isFileEdition(); },
         .recomputeOutputSizes = [this] { m_builder->recomputeOutputSizes(m_jobs); },
-        .showWindow = [this] { m_dvdcutter->exec(); }});
+        .showWindow = [this] { m_dvdcutter->open(); }});
 
     m_main->onShow = [this] { m_firstShow.FormShow(!m_edition.exeFileName().isEmpty()); };
     m_main->onCloseQuery = [this] {
@@ -471,98 +472,127 @@ void ConverterApp::applyCaptions()
 void ConverterApp::connectCommands()
 {
     MainWindow &w = *m_main;
-    const auto onClick = [&w](const QString &button, auto handler) {
-        if (QAbstractButton *b = w.button(button))
-            QObject::connect(b, &QAbstractButton::clicked, b, handler);
+    const auto def = [this](const char *id, std::function<void()> action) {
+        m_commands.define(QString::fromLatin1(id), std::move(action));
     };
-    const auto onAction = [&w](const QString &action, auto handler) {
-        if (QAction *a = w.action(action))
-            QObject::connect(a, &QAction::triggered, a, handler);
-    };
-    onClick(QStringLiteral("bt_start"), [this] { m_session->startConversion(); });
-    onAction(QStringLiteral("Convert2"), [this] { m_session->startConversion(); });
-    onClick(QStringLiteral("Bt_Convertstop"), [this] { m_session->stopConversion(); });
-    onAction(QStringLiteral("Stop2"), [this] { m_session->stopConversion(); });
-    onClick(QStringLiteral("bt_remove"), [this] { m_session->removeRows(); });
-    onAction(QStringLiteral("Remove1"), [this] { m_session->removeRows(); });
-    onClick(QStringLiteral("bt_clear"), [this] { m_session->clearRows(); });
-    onAction(QStringLiteral("Clear2"), [this] { m_session->clearRows(); });
-    onAction(QStringLiteral("Exit2"), [&w] { w.close(); });
-    onClick(QStringLiteral("bt_pause"), [this] { m_encoder->togglePause(); });
-    onAction(QStringLiteral("Pause1"), [this] { m_encoder->togglePause(); });
-    // The window's stand-ins for skin objects go through the skin's click dispatch.
-    m_skinCommands->setAction(QStringLiteral("mainclose"), [&w] { w.close(); });
-    m_skinCommands->setAction(QStringLiteral("openfiles"), [this] { m_importer->addFiles(); });
-    m_skinCommands->setAction(QStringLiteral("openfolder"), [this] { m_importer->addFolder(); });
-    m_skinCommands->setAction(QStringLiteral("converter"), [this] { m_session->startConversion(); });
-    m_skinCommands->setAction(QStringLiteral("stopconverter"),
-                              [this] { m_session->stopConversion(); });
-    m_skinCommands->setAction(QStringLiteral("remove"), [this] { m_session->removeRows(); });
-    m_skinCommands->setAction(QStringLiteral("clear"), [this] { m_session->clearRows(); });
-    m_skinCommands->setAction(QStringLiteral("browse"), [this] {
-        m_session->chooseOutputFolder(m_fileDialogs.chooseFolder(m_texts->LoadInterfaceString(37)));
-    });
-    m_skinCommands->setAction(QStringLiteral("open"), [this, &w] {
-        const QString folder = ConversionSession::absoluteOutputFolder(w.text(), QDir::homePath());
-        QDir().mkpath(folder);
-        m_shell.openFolder(folder);
-    });
-    // The file edition has no DVD commands: its Add DVD and Add IFO controls add
-    // files and folders, as the File menu's items say.
-    const auto addDvd = [this] {
+    // The job list. The file edition has no DVD commands: its Add DVD and Add IFO
+    // controls add files and folders, as the File menu's items say.
+    def("addDvd", [this] {
         if (m_edition.isFileEdition())
             m_importer->addFiles();
         else
             m_discovery->addDvd();
-    };
-    const auto addIfo = [this] {
+    });
+    def("addIfo", [this] {
         if (m_edition.isFileEdition())
             m_importer->addFolder();
         else
             m_discovery->addIfo();
-    };
-    m_skinCommands->setAction(QStringLiteral("dvdopen"), addDvd);
-    m_skinCommands->setAction(QStringLiteral("ifoopen"), addIfo);
-    onClick(QStringLiteral("bt_chapte"), [this] { switchView(); });
-    m_skinCommands->setAction(QStringLiteral("chapter"), [this] { switchView(); });
-    onClick(QStringLiteral("bt_dvdopen"), addDvd);
-    onAction(QStringLiteral("AddFiles2"), addDvd);
-    onAction(QStringLiteral("MenuItem3"), addDvd);
-    onClick(QStringLiteral("bt_ifo"), addIfo);
-    onAction(QStringLiteral("AddFolder2"), addIfo);
-    onAction(QStringLiteral("MenuItem8"), addIfo);
-    onAction(QStringLiteral("Convert1"), [this] {
-        if (!m_session->converting())
-            m_session->startConversion();
     });
-    onAction(QStringLiteral("Stop1"), [this] { m_session->stopConversion(); });
-    onAction(QStringLiteral("Exit1"), [&w] { w.close(); });
-    onAction(QStringLiteral("Properties1"), [this] { m_properties->Properties1Click(); });
-    onAction(QStringLiteral("About1"), [this] { showAbout(); });
-    onAction(QStringLiteral("Help1"), [this] { openHelp(true); });
-    onAction(QStringLiteral("SelectAll1"), [this] { checkAll(true); });
-    onAction(QStringLiteral("UnselectAll1"), [this] { checkAll(false); });
-    // The DVD menu's variants also remember the marks for the current view.
-    onAction(QStringLiteral("MenuItem10"), [this] { checkAll(true, true); });
-    onAction(QStringLiteral("MenuItem11"), [this] { checkAll(false, true); });
-    onAction(QStringLiteral("Rename1"), [&w] { w.jobListView()->Rename1Click(); });
-    onAction(QStringLiteral("RunBackground1"), [this] { runBackground(); });
-    w.onPathsDropped = [this](const QStringList &paths) { pathsDropped(paths); };
-    connectSkin();
-    onClick(QStringLiteral("bt_mergeyse"), [this, &w] {
+    def("addFiles", [this] { m_importer->addFiles(); });
+    def("addFolder", [this] { m_importer->addFolder(); });
+    def("remove", [this] { m_session->removeRows(); });
+    def("clear", [this] { m_session->clearRows(); });
+    def("rename", [&w] { w.jobListView()->Rename1Click(); });
+    def("properties", [this] { m_properties->Properties1Click(); });
+    def("checkAll", [this] { checkAll(true); });
+    def("uncheckAll", [this] { checkAll(false); });
+    def("checkAllInView", [this] { checkAll(true, true); });
+    def("uncheckAllInView", [this] { checkAll(false, true); });
+    def("switchView", [this] { switchView(); });
+    // The run.
+    def("start", [this] { m_session->startConversion(); });
+    def("stop", [this] { m_session->stopConversion(); });
+    def("pause", [this] { m_encoder->togglePause(); });
+    // The dialog runs OK, Cancel and the size check itself.
+    def("settings", [this] { m_set->open(); });
+    def("mergeOff", [this, &w] {
         m_queueSettings.mergeOn = false;
         w.SetObjectVisible(QStringLiteral("bt_mergeyse"), false);
         w.SetObjectVisible(QStringLiteral("bt_mergeno"), true);
     });
-    onClick(QStringLiteral("bt_mergeno"), [this, &w] {
+    def("mergeOn", [this, &w] {
         m_queueSettings.mergeOn = true;
         w.SetObjectVisible(QStringLiteral("bt_mergeyse"), true);
         w.SetObjectVisible(QStringLiteral("bt_mergeno"), false);
     });
-    // The dialog runs OK, Cancel and the size check itself.
-    const auto openSettings = [this] { m_set->exec(); };
-    onClick(QStringLiteral("bt_set"), openSettings);
-    onAction(QStringLiteral("settings"), openSettings);
+    def("browse", [this] {
+        m_session->chooseOutputFolder(
+            m_fileDialogs.chooseFolder(m_texts->LoadInterfaceString(37)));
+    });
+    def("openOutput", [this, &w] {
+        const QString folder = ConversionSession::absoluteOutputFolder(w.text(), QDir::homePath());
+        QDir().mkpath(folder);
+        m_shell.openFolder(folder);
+    });
+    def("profiles", [this] { m_profilePicker->openPicker(); });
+    def("closePicker", [this] { m_profilePicker->HideProfilePanels(); });
+    // The preview, the stills and the trimming window.
+    PreviewPlayback &playback = *m_playback;
+    SegmentTrimmer &trimmer = *m_trimmer;
+    def("play", [&playback] { playback.play(); });
+    def("stopPreview", [&playback] { playback.stopPreview(); });
+    def("pausePreview", [&playback] { playback.togglePause(); });
+    def("togglePreview", [&playback] { playback.togglePreview(); });
+    def("stepBack", [&playback] { playback.stepBack(); });
+    def("stepForward", [&playback] { playback.stepForward(); });
+    def("saveStill", [this] { m_playback->saveSnapshot(m_main->text()); });
+    def("cut", [&trimmer] { trimmer.bt_cutClick(); });
+    def("trimPlay", [&trimmer] { trimmer.trimPlay(); });
+    def("trimStop", [&playback] { playback.stopPreview(); });
+    def("trimPause", [&playback] { playback.togglePause(); });
+    def("markBegin", [&trimmer] { trimmer.markBegin(); });
+    def("markEnd", [&trimmer] { trimmer.markEnd(); });
+    def("trimBack", [&trimmer] { trimmer.back(); });
+    def("trimForward", [&trimmer] { trimmer.forward(); });
+    def("closeTrimmer", [this] {
+        m_playback->stopPreview();
+        m_dvdcutter->reject();
+    });
+    // The program.
+    def("background", [this] { runBackground(); });
+    def("about", [this] { showAbout(); });
+    def("help", [this] { openHelp(true); });
+    def("helpDocument", [this] { openHelp(false); });
+    def("exit", [&w] { w.close(); });
+    def("quitNow", [this] { quitNow(); });
+    def("restore", [this] { m_background->restore(); });
+    for (const char *menu : {"file", "settings", "purchase", "register", "help"})
+        def((std::string("menu:") + menu).c_str(),
+            [this, menu] { m_skinCommands->Skin1Click(QString::fromLatin1(menu)); });
+
+    // Every button, menu item and skin object runs its command through the table.
+    for (const CommandTable::Entry &e : CommandTable::entries()) {
+        const std::function<void()> run = m_commands.runner(QString::fromLatin1(e.id));
+        for (const char *name : e.buttons)
+            if (QAbstractButton *b = w.button(QString::fromLatin1(name)))
+                QObject::connect(b, &QAbstractButton::clicked, b, run);
+        for (const char *name : e.menuItems)
+            if (QAction *a = w.action(QString::fromLatin1(name)))
+                QObject::connect(a, &QAction::triggered, a, run);
+        for (const char *name : e.skinObjects)
+            m_skinCommands->setAction(QString::fromLatin1(name), run);
+    }
+    w.onIconClick = m_commands.runner(QStringLiteral("profiles"));
+    // The tray icon's menu holds the menu bar's own items, so it runs their commands
+    // and shows their states.
+    auto *tray = new QMenu(&w);
+    tray->setObjectName(QStringLiteral("trayMenu"));
+    QAction *show = tray->addAction(m_texts->LookUpText(QStringLiteral("Caption"),
+                                                        QStringLiteral("ShowWindow"),
+                                                        QStringLiteral("Show the Window")));
+    show->setObjectName(QStringLiteral("trayShow"));
+    QObject::connect(show, &QAction::triggered, show, m_commands.runner(QStringLiteral("restore")));
+    tray->addSeparator();
+    for (const char *name : {"Pause1", "Stop2"})
+        if (QAction *item = w.action(QString::fromLatin1(name)))
+            tray->addAction(item);
+    tray->addSeparator();
+    if (QAction *item = w.action(QStringLiteral("Exit2")))
+        tray->addAction(item);
+    m_background->setTrayMenu(tray);
+    w.onPathsDropped = [this](const QStringList &paths) { pathsDropped(paths); };
+    connectSkin();
 }
 
 void ConverterApp::updateCommandStates()
@@ -575,15 +605,27 @@ void ConverterApp::updateCommandStates()
     in.converting = m_session && m_session->converting();
     in.settling = (m_session && m_session->stopping()) || (m_importer && m_importer->importing());
     const CommandStateTable::States states = CommandStateTable::compute(in);
-    for (const QString &name : CommandStateTable::items()) {
-        if (QAbstractButton *b = w.button(name))
-            b->setEnabled(states.isEnabled(name));
-        if (QAction *a = w.action(name))
-            a->setEnabled(states.isEnabled(name));
+    m_commands.setStates(states);
+    // Every control of a command shows the command's state.
+    skin::SkinnedWindow *skinned = w.skinned();
+    for (const CommandTable::Entry &e : CommandTable::entries()) {
+        if (!e.stateItem)
+            continue;
+        const bool on = m_commands.isEnabled(QString::fromLatin1(e.id));
+        for (const char *name : e.buttons)
+            if (QAbstractButton *b = w.button(QString::fromLatin1(name)))
+                b->setEnabled(on);
+        for (const char *name : e.menuItems)
+            if (QAction *a = w.action(QString::fromLatin1(name)))
+                a->setEnabled(on);
+        // The skin's drawn buttons too; its invisible regions keep taking clicks, and
+        // their commands refuse with a word why.
+        if (skinned)
+            for (const char *name : e.skinObjects)
+                if (skin::SkinObject *o = skinned->FindObject(QString::fromLatin1(name));
+                    o && o->definition().kind == skin::ObjectKind::Button)
+                    o->setEnabled(on);
     }
-    for (const QString &name : CommandStateTable::twins().keys())
-        if (QAction *a = w.action(name))
-            a->setEnabled(states.isEnabled(name));
     if (QAbstractButton *b = w.button(QStringLiteral("bt_start")))
         b->setVisible(states.startShown);
     if (QAbstractButton *b = w.button(QStringLiteral("Bt_Convertstop")))
@@ -591,11 +633,6 @@ void ConverterApp::updateCommandStates()
     // The skin's start and stop objects lie under the buttons they stand for.
     w.SetObjectVisible(QStringLiteral("converter"), states.startShown);
     w.SetObjectVisible(QStringLiteral("stopconverter"), states.stopShown);
-    // The skin's own add buttons look as Add DVD does; their clicks refuse by themselves.
-    if (skin::SkinnedWindow *skinned = w.skinned())
-        for (const char *name : {"openfiles", "openfolder", "dvdopen", "ifoopen"})
-            if (skin::SkinObject *o = skinned->FindObject(QString::fromLatin1(name)))
-                o->setEnabled(states.isEnabled(QStringLiteral("bt_dvdopen")));
 }
 
 void ConverterApp::applySkinLayout()
@@ -677,9 +714,6 @@ void ConverterApp::connectSkin()
                          Skin1MouseDown(source->name(), button);
                      });
     w.onControlMouseDown = [this] { m_profilePicker->HideProfilePanels(); };
-    w.onIconClick = [this] { m_profilePicker->openPicker(); };
-    m_skinCommands->setAction(QStringLiteral("profiles"),
-                              [this] { m_profilePicker->openPicker(); });
     // Image buttons show their status texts themselves.
     const std::pair<const char *, int> over[] = {
         {"bt_dvdopen", 1}, {"bt_ifo", 2},   {"bt_remove", 23},   {"bt_clear", 24},
@@ -730,7 +764,7 @@ void ConverterApp::showAbout()
     if (skin::SkinnedWindow *face = m_main->skinEngine().SkinnedWindowOf(m_about.get()))
         if (skin::SkinObject *version = face->FindObject(QStringLiteral("aboutversion")))
             version->setText(QStringLiteral("Version ") + QCoreApplication::applicationVersion());
-    m_about->exec();
+    m_about->open();
 }
 
 void ConverterApp::openHelp(bool followLink)
@@ -809,41 +843,39 @@ void ConverterApp::runEnded(int finished, int failed)
 
 void ConverterApp::buildShortcuts()
 {
-    MainWindow &w = *m_main;
     Shortcuts::Actions a;
-    const auto menu = [this](const char *object) {
-        return [this, object] { m_skinCommands->Skin1Click(QString::fromLatin1(object)); };
-    };
-    const auto trigger = [&w](const char *action) {
-        return [&w, action] {
-            if (QAction *item = w.action(QString::fromLatin1(action)); item && item->isEnabled())
-                item->trigger();
+    const auto run = [this](const char *id) { return m_commands.runner(QString::fromLatin1(id)); };
+    // Like their menu items, the add keys do nothing while the items are disabled.
+    const auto whenEnabled = [this](const char *id) {
+        return [this, id = QString::fromLatin1(id)] {
+            if (m_commands.isEnabled(id))
+                m_commands.run(id);
         };
     };
-    a.help = [this] { openHelp(false); };
-    a.openPicker = [this] { m_profilePicker->openPicker(); };
-    a.closePicker = [this] { m_profilePicker->HideProfilePanels(); };
-    a.quitNow = [this] { quitNow(); };
-    a.togglePreview = [this] { m_playback->togglePreview(); };
-    a.saveStill = [this] { m_playback->saveSnapshot(m_main->text()); };
-    a.removeRows = [this] { m_session->removeRows(); };
-    a.fileMenu = menu("file");
-    a.editMenu = menu("settings");
-    a.actionsMenu = menu("purchase");
-    a.toolsMenu = menu("register");
-    a.helpMenu = menu("help");
-    a.addDvd = trigger("AddFiles2");
-    a.addIfo = trigger("AddFolder2");
-    a.properties = [this] { m_properties->Properties1Click(); };
-    a.background = [this] { runBackground(); };
-    a.clearRows = [this] { m_session->clearRows(); };
-    a.rename = [&w] { w.jobListView()->Rename1Click(); };
-    a.checkAll = [this] { checkAll(true); };
-    a.uncheckAll = [this] { checkAll(false); };
-    a.startConversion = [this] { m_session->startConversion(); };
-    a.togglePause = [this] { m_encoder->togglePause(); };
-    a.stopConversion = [this] { m_session->stopConversion(); };
-    a.formatSettings = [this] { m_set->exec(); };
+    a.help = run("helpDocument");
+    a.openPicker = run("profiles");
+    a.closePicker = run("closePicker");
+    a.quitNow = run("quitNow");
+    a.togglePreview = run("togglePreview");
+    a.saveStill = run("saveStill");
+    a.removeRows = run("remove");
+    a.fileMenu = run("menu:file");
+    a.editMenu = run("menu:settings");
+    a.actionsMenu = run("menu:purchase");
+    a.toolsMenu = run("menu:register");
+    a.helpMenu = run("menu:help");
+    a.addDvd = whenEnabled("addDvd");
+    a.addIfo = whenEnabled("addIfo");
+    a.properties = run("properties");
+    a.background = run("background");
+    a.clearRows = run("clear");
+    a.rename = run("rename");
+    a.checkAll = run("checkAll");
+    a.uncheckAll = run("uncheckAll");
+    a.startConversion = run("start");
+    a.togglePause = run("pause");
+    a.stopConversion = run("stop");
+    a.formatSettings = run("settings");
     a.listening = [this] {
         return m_startupDone && QGuiApplication::applicationState() == Qt::ApplicationActive;
     };
@@ -980,32 +1012,6 @@ PreviewPanel ConverterApp::showPreviewPanel(bool trimmer)
 void ConverterApp::connectPreview()
 {
     MainWindow &w = *m_main;
-    const auto onClick = [&w](const QString &button, auto handler) {
-        if (QAbstractButton *b = w.button(button))
-            QObject::connect(b, &QAbstractButton::clicked, b, handler);
-    };
-    PreviewPlayback &playback = *m_playback;
-    onClick(QStringLiteral("bt_play"), [&playback] { playback.play(); });
-    onClick(QStringLiteral("bt_playstop"), [&playback] { playback.stopPreview(); });
-    onClick(QStringLiteral("bt_playpause"), [&playback] { playback.togglePause(); });
-    onClick(QStringLiteral("bt_back"), [&playback] { playback.stepBack(); });
-    onClick(QStringLiteral("bt_next"), [&playback] { playback.stepForward(); });
-    onClick(QStringLiteral("bt_images"), [this] { m_playback->saveSnapshot(m_main->text()); });
-    onClick(QStringLiteral("bt_cut"), [this] { m_trimmer->bt_cutClick(); });
-    m_skinCommands->setAction(QStringLiteral("cutter"), [this] { m_trimmer->bt_cutClick(); });
-    m_skinCommands->setAction(QStringLiteral("stop"), [&playback] { playback.stopPreview(); });
-    m_skinCommands->setAction(QStringLiteral("pause"), [&playback] { playback.togglePause(); });
-    // The trimming window's own objects.
-    SegmentTrimmer &trimmer = *m_trimmer;
-    m_skinCommands->setAction(QStringLiteral("play"), [&trimmer] { trimmer.trimPlay(); });
-    m_skinCommands->setAction(QStringLiteral("begin"), [&trimmer] { trimmer.markBegin(); });
-    m_skinCommands->setAction(QStringLiteral("end"), [&trimmer] { trimmer.markEnd(); });
-    m_skinCommands->setAction(QStringLiteral("hou"), [&trimmer] { trimmer.back(); });
-    m_skinCommands->setAction(QStringLiteral("qian"), [&trimmer] { trimmer.forward(); });
-    m_skinCommands->setAction(QStringLiteral("cutclose"), [this] {
-        m_playback->stopPreview();
-        m_dvdcutter->reject();
-    });
     m_dvdcutter->previewInPanel = [this] { return m_playback->inPlay(); };
     m_dvdcutter->stopPreview = [this] { m_playback->stopPreview(); };
     m_dvdcutter->onShown = [this] {

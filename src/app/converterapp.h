@@ -22,6 +22,7 @@
 #include "profiles/profilepicker.h"
 #include "profiles/profileselector.h"
 #include "profiles/rememberedchoices.h"
+#include "shell/commandtable.h"
 #include "shell/interfacestrings.h"
 #include "shell/settingsfiles.h"
 #include "shell/widgets/qtfiledialogs.h"
@@ -76,6 +77,7 @@ public:
     PropertiesDialog &propertiesDialog() { return *m_info; }
     NamedDialog &aboutDialog() { return *m_about; }
     SkinCommands &skinCommands() { return *m_skinCommands; }
+    CommandTable &commands() { return m_commands; }
     const SkinLayout &skinLayout() const { return *m_layout; }
     ProfilePicker &picker() { return *m_profilePicker; }
     PickerState &pickerState() { return m_picker; }
@@ -161,6 +163,7 @@ private:
     std::unique_ptr<ConversionSession> m_session;
     std::unique_ptr<SkinLayout> m_layout;
     std::unique_ptr<SkinCommands> m_skinCommands;
+    CommandTable m_commands;
     FirstShowSequence m_firstShow;
 
     std::unique_ptr<FolderDialog> m_dir;

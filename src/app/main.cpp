@@ -23,8 +23,10 @@ int main(int argc, char *argv[])
                                                    : QStringLiteral("org.marlo.VideoConverter"));
     ConverterApp converter(QString::fromLocal8Bit(argv[0]), paths::programFolder(),
                            paths::configFolder(), paths::stateFolder());
-    if (selfTestRequested())
-        return runSelfTest(converter, paths::programFolder());
+    if (selfTestRequested()) {
+        startSelfTest(converter, paths::programFolder());
+        return app.exec();
+    }
     converter.mainWindow().show();
     // Once the window stands: the job list an unclean end left, then the paths the
     // desktop gave.

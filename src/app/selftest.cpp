@@ -63,30 +63,45 @@ Finding skinFile(const QString &path)
 
 } // namespace
 
+namespace
+{
+int writeReport(ConverterApp &converter, const QString &programFolder, const QStringList &boxes);
+} // namespace
+
 bool selfTestRequested()
 {
     return qEnvironmentVariable("MARLO_SELFTEST") == QLatin1String("1");
 }
 
-int runSelfTest(ConverterApp &converter, const QString &programFolder)
+void startSelfTest(ConverterApp &converter, const QString &programFolder)
 {
-    QTextStream out(stdout);
-
     // A start-up step that fails says so in a message box, which would wait for a
     // click: its text goes into the report instead.
-    QStringList boxes;
-    QTimer boxCloser;
-    QObject::connect(&boxCloser, &QTimer::timeout, &boxCloser, [&boxes] {
+    auto *boxes = new QStringList;
+    auto *boxCloser = new QTimer(&converter.mainWindow());
+    QObject::connect(boxCloser, &QTimer::timeout, boxCloser, [boxes] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            boxes << box->text();
+            *boxes << box->text();
             box->reject();
         }
     });
-    boxCloser.start(50);
+    boxCloser->start(50);
     converter.mainWindow().show();
-    QCoreApplication::processEvents();
-    boxCloser.stop();
+    // The report follows once the window stands, from the event loop, and ends it.
+    QTimer::singleShot(0, &converter.mainWindow(), [&converter, programFolder, boxes, boxCloser] {
+        boxCloser->stop();
+        const int status = writeReport(converter, programFolder, *boxes);
+        delete boxes;
+        QCoreApplication::exit(status);
+    });
+}
 
+namespace
+{
+
+int writeReport(ConverterApp &converter, const QString &programFolder, const QStringList &boxes)
+{
+    QTextStream out(stdout);
     const Edition &edition = converter.edition();
     out << "program folder: " << programFolder << '\n';
     out << "edition: " << edition.exeFileName() << " ("
@@ -120,3 +135,5 @@ int runSelfTest(ConverterApp &converter, const QString &programFolder)
     out.flush();
     return allLoaded ? 0 : 1;
 }
+
+} // namespace

@@ -464,7 +464,7 @@ TEST(EndToEnd, ATitleCutWhilePlayingConvertsToTheMarkedLength)
          [&] {
              EXPECT_EQ(cutter.list()->topLevelItemCount(), 2);
              EXPECT_EQ(cutter.geometry().topLeft(), w.geometry().topLeft() + QPoint(10, 80));
-             clickObject(face, QStringLiteral("play")); // returns when the title ends
+             clickObject(face, QStringLiteral("play"));
          }},
         {[&] { return cutTime() == QStringLiteral("00:00:03"); },
          [&] { clickObject(face, QStringLiteral("begin")); }},
@@ -489,6 +489,8 @@ TEST(EndToEnd, ATitleCutWhilePlayingConvertsToTheMarkedLength)
     QTest::mouseClick(w.button(QStringLiteral("bt_cut")), Qt::LeftButton); // the modal window
     waitFor([&] { return script.done(); }, 30000);
     ASSERT_TRUE(script.done()) << script.reached();
+    // The window goes once the preview drawing into it has ended.
+    waitFor([&] { return !cutter.isVisible(); });
     EXPECT_FALSE(cutter.isVisible());
     EXPECT_GT(lit, 20) << "the title's picture is on the trimming window's panel";
     EXPECT_EQ(jobs.convertInfos()[0].beginTime, 3);

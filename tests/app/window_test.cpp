@@ -3,6 +3,7 @@
 #include "app/converterapp.h"
 #include "shell/skin/imagebutton.h"
 #include "shell/skin/skinengine.h"
+#include "shell/commandtable.h"
 #include "shell/skincommands.h"
 #include "shell/widgets/joblistview.h"
 #include "shell/widgets/mainwindow.h"
@@ -211,6 +212,70 @@ TEST(Window, CommandStatesFollowTheListAndTheConversion)
     waitFor([&] { return w.button(QStringLiteral("bt_start"))->isEnabled(); }, 15000);
     EXPECT_TRUE(w.button(QStringLiteral("bt_start"))->isVisible());
     EXPECT_FALSE(w.objectShown(QStringLiteral("convertinfo")));
+    w.close();
+}
+
+// Each command's controls (buttons, menu bar items, the DVD pop-up menu's items, the
+// skin's drawn buttons, the tray menu) show one state, the command's, and run one
+// action: in every state of the list and the run.
+TEST(Window, EveryControlOfACommandShowsTheCommandsState)
+{
+    QTemporaryDir config, output;
+    ConverterApp app(QStringLiteral("marlo-dvd-converter"), testenv::programDir(), config.path());
+    MainWindow &w = app.mainWindow();
+    w.show();
+    QApplication::processEvents();
+    w.setText(output.path());
+    const auto agree = [&](const char *when) {
+        int controls = 0;
+        for (const CommandTable::Entry &e : CommandTable::entries()) {
+            const QString id = QString::fromLatin1(e.id);
+            const bool on = app.commands().isEnabled(id);
+            for (const char *name : e.buttons)
+                if (QAbstractButton *b = w.button(QString::fromLatin1(name))) {
+                    EXPECT_EQ(b->isEnabled(), on) << when << ": " << name << " of " << e.id;
+                    ++controls;
+                }
+            for (const char *name : e.menuItems)
+                if (QAction *a = w.action(QString::fromLatin1(name))) {
+                    EXPECT_EQ(a->isEnabled(), on) << when << ": " << name << " of " << e.id;
+                    ++controls;
+                }
+            for (const char *name : e.skinObjects)
+                if (skin::SkinObject *o = object(w, name);
+                    o && o->definition().kind == skin::ObjectKind::Button) {
+                    EXPECT_EQ(o->isEnabled(), on) << when << ": " << name << " of " << e.id;
+                }
+        }
+        EXPECT_GT(controls, 30) << when;
+    };
+    agree("an empty list");
+    EXPECT_TRUE(app.commands().isEnabled(QStringLiteral("addDvd")));
+    EXPECT_FALSE(app.commands().isEnabled(QStringLiteral("start")));
+
+    dropOnWindow(w, {testenv::fixtureDir() + QStringLiteral("/dvd")});
+    ASSERT_GT(app.jobs().rowCount(), 0);
+    agree("a DVD listed, a row selected");
+    EXPECT_TRUE(app.commands().isEnabled(QStringLiteral("checkAllInView")));
+
+    // The DVD pop-up menu's Select All runs its own command: the marks are kept for the view.
+    app.jobs().setChecked(0, false);
+    w.action(QStringLiteral("MenuItem10"))->trigger();
+    EXPECT_TRUE(app.jobs().isChecked(0));
+
+    w.button(QStringLiteral("bt_start"))->click();
+    ASSERT_TRUE(app.session().converting());
+    agree("converting");
+    EXPECT_FALSE(w.action(QStringLiteral("MenuItem3"))->isEnabled()) << "Add DVD of the pop-up";
+    // The tray menu holds the menu bar's own Pause, Stop and Exit.
+    QMenu *tray = w.findChild<QMenu *>(QStringLiteral("trayMenu"));
+    ASSERT_NE(tray, nullptr);
+    EXPECT_TRUE(tray->actions().contains(w.action(QStringLiteral("Pause1"))));
+    EXPECT_TRUE(tray->actions().contains(w.action(QStringLiteral("Stop2"))));
+    EXPECT_TRUE(tray->actions().contains(w.action(QStringLiteral("Exit2"))));
+    w.action(QStringLiteral("Stop2"))->trigger();
+    waitFor([&] { return !app.session().converting() && !app.session().stopping(); }, 15000);
+    agree("stopped");
     w.close();
 }
 

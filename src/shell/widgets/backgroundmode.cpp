@@ -41,6 +41,8 @@ void BackgroundMode::RunBackground1Click(const QString &tip)
         m_tray->setObjectName(QStringLiteral("trayIcon"));
         connect(m_tray, &QSystemTrayIcon::activated, this, &BackgroundMode::activated);
         connect(m_tray, &QSystemTrayIcon::messageClicked, this, &BackgroundMode::restore);
+        if (m_menu)
+            m_tray->setContextMenu(m_menu);
     }
     QIcon icon = QApplication::windowIcon();
     if (icon.isNull())

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QMenu;
 class QWidget;
 
 // Background mode: the window hides behind an icon in the notification area, and
@@ -32,14 +33,19 @@ public:
 
     // The tray icon's activation, as the platform reports it.
     void activated(QSystemTrayIcon::ActivationReason reason);
+    // The icon's context menu: the program's own items (they keep their commands, texts
+    // and states), given once.
+    void setTrayMenu(QMenu *menu) { m_menu = menu; }
+    QMenu *trayMenu() const { return m_menu; }
+    // The window comes back and the icon goes.
+    void restore();
 
 private slots:
     void actionInvoked(uint id, const QString &action);
 
 private:
-    void restore();
-
     QWidget *m_window;
+    QMenu *m_menu = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
     quint32 m_notification = 0; // the desktop's id of our last notification
     bool m_listening = false;   // to the desktop's answers

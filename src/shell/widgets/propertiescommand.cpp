@@ -10,7 +10,7 @@ PropertiesCommand::PropertiesCommand(Context context, ShowDialog show)
     : m_c(context), m_show(std::move(show))
 {
     if (!m_show)
-        m_show = [](PropertiesDialog &dialog) { dialog.exec(); };
+        m_show = [](PropertiesDialog &dialog) { dialog.open(); };
 }
 
 void PropertiesCommand::Properties1Click()

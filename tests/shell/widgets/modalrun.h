@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QTimer>
 
@@ -7,9 +9,9 @@
 
 #include <functional>
 
-// Runs `start`, which enters the dialog's modal loop, and calls `whileShown` from
-// inside that loop. A dialog still open after five seconds is closed, so that a
-// broken case fails instead of hanging the run.
+// Runs `start`, which opens the dialog (modal, without a loop of its own), calls
+// `whileShown` once it shows, and returns when it has closed. A dialog still open after
+// five seconds is closed, so that a broken case fails instead of hanging the run.
 inline void runModal(QDialog &dialog, const std::function<void()> &start,
                      const std::function<void()> &whileShown)
 {
@@ -30,6 +32,9 @@ inline void runModal(QDialog &dialog, const std::function<void()> &start,
     act.start(0);
     guard.start(5000);
     start();
+    const QDeadlineTimer deadline(6000);
+    while (!(ran && !dialog.isVisible()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(ran);
     EXPECT_FALSE(dialog.isVisible());
 }
