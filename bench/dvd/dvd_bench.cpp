@@ -37,7 +37,10 @@ namespace
 struct NoBoxes : MessageBoxes {
     void warning(const QString &) override {}
     void information(const QString &) override {}
-    bool question(const QString &) override { return true; }
+    void question(const QString &, std::function<void(bool)> answered) override
+    {
+        answered(true);
+    }
     void error(const QString &) override {}
 };
 struct NoCommands : CommandStates {
@@ -51,8 +54,8 @@ struct EnglishTexts : TextLookup {
     QString LoadInterfaceString(int) override { return {}; }
 };
 struct NoDialogs : FileDialogs {
-    QStringList chooseFiles() override { return {}; }
-    QString chooseFolder(const QString &) override { return {}; }
+    void chooseFiles(Files then) override { then({}); }
+    void chooseFolder(const QString &, Folder then) override { then({}); }
 };
 
 double median(std::vector<double> values)

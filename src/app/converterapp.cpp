@@ -517,8 +517,9 @@ void ConverterApp::connectCommands()
         w.SetObjectVisible(QStringLiteral("bt_mergeno"), false);
     });
     def("browse", [this] {
-        m_session->chooseOutputFolder(
-            m_fileDialogs.chooseFolder(m_texts->LoadInterfaceString(37)));
+        m_fileDialogs.chooseFolder(m_texts->LoadInterfaceString(37), [this](const QString &folder) {
+            m_session->chooseOutputFolder(folder);
+        });
     });
     def("openOutput", [this, &w] {
         const QString folder = ConversionSession::absoluteOutputFolder(w.text(), QDir::homePath());
@@ -1061,10 +1062,16 @@ void ConverterApp::openPaths(const QStringList &arguments)
         pathsDropped(paths);
 }
 
-void ConverterApp::takeUpKeptQueue()
+void ConverterApp::takeUpKeptQueue(std::function<void()> then)
 {
-    if (m_stateFolder.isEmpty() || m_keeper)
+    const auto settled = [then] {
+        if (then)
+            then();
+    };
+    if (m_stateFolder.isEmpty() || m_keeper) {
+        settled();
         return;
+    }
     QString program = m_edition.exeFileName();
     if (program.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         program.chop(4);
@@ -1075,27 +1082,40 @@ void ConverterApp::takeUpKeptQueue()
         .runningRow = [this] { return m_session->converting() ? m_session->rowPointer() : -1; },
         .dvdTables =
             [this] { return m_edition.isFileEdition() ? QJsonObject() : m_dvd.toJson(); }});
-    const std::optional<QueueSnapshot> left = m_keeper->start();
-    if (!left)
+    std::optional<QueueSnapshot> kept = m_keeper->start();
+    if (!kept) {
+        settled();
         return;
+    }
+    auto left = std::make_shared<QueueSnapshot>(std::move(*kept));
     const QString question =
         m_texts
             ->LookUpText(QStringLiteral("MessageDlg"), QStringLiteral("Restore"),
                          QStringLiteral("The last session ended before its job list was "
                                         "closed. Restore its %1 rows?"))
             .arg(left->rows.size());
-    if (!m_jobs.isEmpty() || !m_boxes.question(question)) {
+    if (!m_jobs.isEmpty()) {
         m_keeper->discard();
+        settled();
         return;
     }
-    if (!m_edition.isFileEdition())
-        m_dvd.fromJson(left->dvd);
-    left->restoreInto(m_jobs, m_session->finishText(),
-                      m_texts->LookUpText(QStringLiteral("Add"), QStringLiteral("Status"),
-                                          QStringLiteral("Status")));
-    m_main->jobListView()->setVisible(true);
-    m_jobs.selectOnly(0);
-    lvClick();
-    updateCommandStates();
-    m_keeper->saveNow();
+    m_boxes.question(question, [this, left, settled](bool yes) {
+        // The list may have filled meanwhile: the kept one is not mixed into it.
+        if (!yes || !m_jobs.isEmpty()) {
+            m_keeper->discard();
+            settled();
+            return;
+        }
+        if (!m_edition.isFileEdition())
+            m_dvd.fromJson(left->dvd);
+        left->restoreInto(m_jobs, m_session->finishText(),
+                          m_texts->LookUpText(QStringLiteral("Add"), QStringLiteral("Status"),
+                                              QStringLiteral("Status")));
+        m_main->jobListView()->setVisible(true);
+        m_jobs.selectOnly(0);
+        lvClick();
+        updateCommandStates();
+        m_keeper->saveNow();
+        settled();
+    });
 }

@@ -89,8 +89,9 @@ public:
     // Files, folders, a DVD folder or image given on the command line (the desktop's
     // "Open With"): added as a drop on the window adds them.
     void openPaths(const QStringList &arguments);
-    // Starts keeping the job list; after an unclean end, offers the list it left.
-    void takeUpKeptQueue();
+    // Starts keeping the job list; after an unclean end, offers the list it left. then
+    // runs once that is settled (answered, or nothing to offer).
+    void takeUpKeptQueue(std::function<void()> then = {});
     QueueKeeper *queueKeeper() { return m_keeper.get(); }
     PreviewPlayback &playback() { return *m_playback; }
     PreviewEngine &previewEngine() { return *m_engine; }

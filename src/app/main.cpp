@@ -32,9 +32,10 @@ int main(int argc, char *argv[])
     // desktop gave.
     const QStringList paths = app.arguments().mid(1);
     QTimer::singleShot(0, &converter.mainWindow(), [&converter, paths] {
-        converter.takeUpKeptQueue();
-        if (!paths.isEmpty())
-            converter.openPaths(paths);
+        converter.takeUpKeptQueue([&converter, paths] {
+            if (!paths.isEmpty())
+                converter.openPaths(paths);
+        });
     });
     return app.exec();
 }

@@ -75,24 +75,18 @@ bool selfTestRequested()
 
 void startSelfTest(ConverterApp &converter, const QString &programFolder)
 {
-    // A start-up step that fails says so in a message box, which would wait for a
-    // click: its text goes into the report instead.
-    auto *boxes = new QStringList;
-    auto *boxCloser = new QTimer(&converter.mainWindow());
-    QObject::connect(boxCloser, &QTimer::timeout, boxCloser, [boxes] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            *boxes << box->text();
-            box->reject();
-        }
-    });
-    boxCloser->start(50);
     converter.mainWindow().show();
-    // The report follows once the window stands, from the event loop, and ends it.
-    QTimer::singleShot(0, &converter.mainWindow(), [&converter, programFolder, boxes, boxCloser] {
-        boxCloser->stop();
-        const int status = writeReport(converter, programFolder, *boxes);
-        delete boxes;
-        QCoreApplication::exit(status);
+    // The report follows once the window stands, from the event loop, and ends it. A
+    // start-up step that failed says so in a message box, which would wait for a click:
+    // its text goes into the report instead.
+    QTimer::singleShot(0, &converter.mainWindow(), [&converter, programFolder] {
+        QStringList boxes;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible()) {
+                boxes << box->text();
+                box->reject();
+            }
+        QCoreApplication::exit(writeReport(converter, programFolder, boxes));
     });
 }
 

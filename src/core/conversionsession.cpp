@@ -16,6 +16,7 @@
 #include "platform/shellactions.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -313,7 +314,17 @@ void ConversionSession::clearRows()
 {
     if (refusedWhileBusy())
         return;
-    if (!m_c.jobs.isEmpty() && m_c.boxes.question(m_c.texts.LoadInterfaceString(29)))
-        m_c.jobs.clearRows();
-    m_c.commands.UpdateCommandStates();
+    if (m_c.jobs.isEmpty()) {
+        m_c.commands.UpdateCommandStates();
+        return;
+    }
+    QPointer<ConversionSession> self(this);
+    m_c.boxes.question(m_c.texts.LoadInterfaceString(29), [self](bool yes) {
+        // The answer comes later: a run or an import may have begun meanwhile.
+        if (!self)
+            return;
+        if (yes && !self->m_converting && !self->m_stopping && !self->importing())
+            self->m_c.jobs.clearRows();
+        self->m_c.commands.UpdateCommandStates();
+    });
 }

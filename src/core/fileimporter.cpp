@@ -124,7 +124,11 @@ void FileImporter::addFiles()
         m_c.boxes.warning(m_c.texts.LoadInterfaceString(26));
         return;
     }
-    addFilePaths(m_c.dialogs.chooseFiles());
+    std::weak_ptr<bool> alive = m_alive;
+    m_c.dialogs.chooseFiles([this, alive](const QStringList &files) {
+        if (alive.lock())
+            addFilePaths(files);
+    });
 }
 
 void FileImporter::addFilePaths(const QStringList &files)
@@ -180,12 +184,14 @@ void FileImporter::addFolder()
         m_c.boxes.warning(m_c.texts.LoadInterfaceString(26));
         return;
     }
-    const QString folder = m_c.dialogs.chooseFolder(
+    std::weak_ptr<bool> alive = m_alive;
+    m_c.dialogs.chooseFolder(
         m_c.texts.LookUpText(QStringLiteral("Caption"), QStringLiteral("File Directory"),
-                             QStringLiteral("File Directory")));
-    if (folder.isEmpty())
-        return;
-    addFolderPath(folder);
+                             QStringLiteral("File Directory")),
+        [this, alive](const QString &folder) {
+            if (alive.lock() && !folder.isEmpty())
+                addFolderPath(folder);
+        });
 }
 
 void FileImporter::addFolderPath(const QString &folder)

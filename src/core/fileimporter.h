@@ -17,16 +17,23 @@ class RequestBuilder;
 class TextLookup;
 
 // Chooses files or a folder for the job list (the window supplies the dialogs).
+// Each call opens its dialog and returns; the choice reaches `then` once the dialog
+// has closed, empty when it was cancelled.
 class FileDialogs
 {
 public:
+    using Files = std::function<void(const QStringList &files)>;
+    using Folder = std::function<void(const QString &folder)>;
     virtual ~FileDialogs() = default;
-    virtual QStringList chooseFiles() = 0;                    // empty when cancelled
-    virtual QString chooseFolder(const QString &caption) = 0; // empty when cancelled
-    // "IFO Files(*.ifo)", several files; empty when cancelled.
-    virtual QStringList chooseIfoFiles() { return {}; }
-    // A DVD: a folder, or a disc image (.iso); empty when cancelled.
-    virtual QString chooseDvd(const QString &caption) { return chooseFolder(caption); }
+    virtual void chooseFiles(Files then) = 0;
+    virtual void chooseFolder(const QString &caption, Folder then) = 0;
+    // "IFO Files(*.ifo)", several files.
+    virtual void chooseIfoFiles(Files then) { then({}); }
+    // A DVD: a folder, or a disc image (.iso).
+    virtual void chooseDvd(const QString &caption, Folder then)
+    {
+        chooseFolder(caption, std::move(then));
+    }
 };
 
 // Adds video files to the job list: each file is probed by the encoder, and its

@@ -37,10 +37,11 @@ void DvdDiscovery::addDvd()
 {
     if (refused())
         return;
-    const QString folder = m_c.dialogs.chooseDvd(m_c.texts.LoadInterfaceString(32));
-    if (folder.isEmpty())
-        return;
-    addDvdFolder(folder);
+    std::weak_ptr<bool> alive = m_alive;
+    m_c.dialogs.chooseDvd(m_c.texts.LoadInterfaceString(32), [this, alive](const QString &folder) {
+        if (alive.lock() && !folder.isEmpty())
+            addDvdFolder(folder);
+    });
 }
 
 void DvdDiscovery::addDvdFolder(const QString &folder)
@@ -161,12 +162,16 @@ void DvdDiscovery::addIfo()
 {
     if (refused())
         return;
-    const QStringList files = m_c.dialogs.chooseIfoFiles();
-    if (files.isEmpty()) {
-        m_c.commands.UpdateCommandStates();
-        return;
-    }
-    addIfoFiles(files);
+    std::weak_ptr<bool> alive = m_alive;
+    m_c.dialogs.chooseIfoFiles([this, alive](const QStringList &files) {
+        if (!alive.lock())
+            return;
+        if (files.isEmpty()) {
+            m_c.commands.UpdateCommandStates();
+            return;
+        }
+        addIfoFiles(files);
+    });
 }
 
 void DvdDiscovery::addIfoFiles(const QStringList &files)

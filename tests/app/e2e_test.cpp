@@ -129,6 +129,8 @@ TEST(EndToEnd, TwoClipsAreAddedThroughTheDialogAndConverted)
     skin::ImageButton *add = w.button(QStringLiteral("bt_dvdopen"));
     ASSERT_EQ(add->text(), QStringLiteral("Add Files"));
     QTest::mouseClick(add, Qt::LeftButton);
+    // The dialog opens and the click returns; the choice arrives once it is answered.
+    waitFor([&] { return answered; });
     ASSERT_TRUE(answered);
     QAbstractItemModel *model = w.jobListView()->model();
     waitFor([&] { return !app.importer().importing(); });
@@ -264,6 +266,8 @@ TEST(EndToEnd, TheDvdEditionListsAndConvertsTitlesAndChapters)
     });
     answer.start(100);
     QTest::mouseClick(w.button(QStringLiteral("bt_dvdopen")), Qt::LeftButton);
+    // The dialog opens and the click returns; the choice arrives once it is answered.
+    waitFor([&] { return answered; });
     answer.stop();
     ASSERT_TRUE(answered);
     ASSERT_EQ(jobs.rowCount(), 2);

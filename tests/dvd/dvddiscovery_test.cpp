@@ -58,9 +58,9 @@ private:
 struct ScriptedDialogs : FileDialogs {
     QString folder;
     QStringList ifos;
-    QStringList chooseFiles() override { return {}; }
-    QString chooseFolder(const QString &) override { return folder; }
-    QStringList chooseIfoFiles() override { return ifos; }
+    void chooseFiles(Files then) override { then({}); }
+    void chooseFolder(const QString &, Folder then) override { then(folder); }
+    void chooseIfoFiles(Files then) override { then(ifos); }
 };
 
 struct Rig {

@@ -75,8 +75,8 @@ double mediaSeconds(const QString &path)
 struct FakeDialogs : FileDialogs {
     QStringList files;
     QString folder;
-    QStringList chooseFiles() override { return files; }
-    QString chooseFolder(const QString &) override { return folder; }
+    void chooseFiles(Files then) override { then(files); }
+    void chooseFolder(const QString &, Folder then) override { then(folder); }
 };
 
 struct Runtime : ::testing::Test, ProfileRig {

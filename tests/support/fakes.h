@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 struct RecordingBoxes : MessageBoxes {
@@ -22,10 +23,11 @@ struct RecordingBoxes : MessageBoxes {
     bool answer = true;
     void warning(const QString &t) override { calls << QStringLiteral("warning: ") + t; }
     void information(const QString &t) override { calls << QStringLiteral("information: ") + t; }
-    bool question(const QString &t) override
+    void question(const QString &t, std::function<void(bool)> answered) override
     {
         calls << QStringLiteral("question: ") + t;
-        return answer;
+        if (answered)
+            answered(answer);
     }
     void error(const QString &t) override { calls << QStringLiteral("error: ") + t; }
 };

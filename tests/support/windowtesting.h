@@ -19,24 +19,26 @@
 
 #include <functional>
 
-// Answers every message box the program shows and keeps its text.
-class BoxWatcher
+// Answers every message box the program shows, with OK (a question's No), and keeps its
+// text from the moment it shows.
+class BoxWatcher : public QObject
 {
 public:
-    BoxWatcher()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->done(QMessageBox::Ok);
-            }
-        });
-        m_timer.start(10);
-    }
+    BoxWatcher() { QCoreApplication::instance()->installEventFilter(this); }
+    ~BoxWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
     QStringList texts;
 
-private:
-    QTimer m_timer;
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *box = qobject_cast<QMessageBox *>(watched)) {
+                texts << box->text();
+                QMetaObject::invokeMethod(
+                    box, [box] { box->done(QMessageBox::Ok); }, Qt::QueuedConnection);
+            }
+        return false;
+    }
 };
 
 // A copy of the staged program folder whose layout file a test may change.

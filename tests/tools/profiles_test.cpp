@@ -84,8 +84,8 @@ std::string demuxerFor(const QString &extension)
 }
 
 struct NoDialogs : FileDialogs {
-    QStringList chooseFiles() override { return {}; }
-    QString chooseFolder(const QString &) override { return {}; }
+    void chooseFiles(Files then) override { then({}); }
+    void chooseFolder(const QString &, Folder then) override { then({}); }
 };
 
 // The converter's objects for one profile, fresh for every case: nothing a profile

@@ -11,6 +11,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 FolderDialog::FolderDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
@@ -53,18 +55,15 @@ FolderDialog::FolderDialog(QWidget *parent)
     setFixedSize(287, 248);
 }
 
-QString FolderDialog::ShowFolderDialog(const QString &caption)
+void FolderDialog::ShowFolderDialog(const QString &caption, const QStringList &filePatterns,
+                                    std::function<void(const QString &chosen)> then)
 {
-    return ShowFolderDialog(caption, {});
-}
-
-QString FolderDialog::ShowFolderDialog(const QString &caption, const QStringList &filePatterns)
-{
+    if (isVisible())
+        return;
     setWindowTitle(caption);
     m_filePatterns = filePatterns;
-    exec();
-    m_filePatterns.clear();
-    return m_result;
+    m_then = std::move(then);
+    open();
 }
 
 bool FolderDialog::selectPath(const QString &path)
@@ -102,6 +101,9 @@ void FolderDialog::done(int result)
     if (result != QDialog::Accepted)
         m_result.clear();
     QDialog::done(result);
+    m_filePatterns.clear();
+    if (const std::function<void(const QString &)> then = std::exchange(m_then, {}))
+        then(m_result);
 }
 
 void FolderDialog::rebuildTree()

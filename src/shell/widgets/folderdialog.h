@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class FolderTreeModel;
 class QPushButton;
 class QTreeView;
@@ -15,11 +17,12 @@ class FolderDialog : public QDialog
 public:
     explicit FolderDialog(QWidget *parent = nullptr);
 
-    // Sets the caption, shows the dialog modally and returns its result.
-    QString ShowFolderDialog(const QString &caption);
-    // The same, listing the files that match the patterns beside the folders: a
-    // folder or such a file is the result.
-    QString ShowFolderDialog(const QString &caption, const QStringList &filePatterns);
+    // Sets the caption and opens the dialog, modal, and returns; its result reaches
+    // `then` once it has closed. With patterns, the files that match them are listed
+    // beside the folders: a folder or such a file is the result. While the dialog is
+    // open, a second call does nothing.
+    void ShowFolderDialog(const QString &caption, const QStringList &filePatterns,
+                          std::function<void(const QString &chosen)> then);
 
     // The folder chosen with OK; empty when the dialog was cancelled, by Cancel, Escape or
     // the close box alike.
@@ -49,4 +52,5 @@ private:
     QPushButton *m_cancel = nullptr;
     QString m_result;
     QStringList m_filePatterns;
+    std::function<void(const QString &chosen)> m_then;
 };

@@ -37,49 +37,79 @@ QStringList QtFileDialogs::nameFilters()
     return out;
 }
 
-QStringList QtFileDialogs::chooseExisting(const QString &name, const QStringList &filters)
+void QtFileDialogs::chooseExisting(const QString &name, const QStringList &filters, Files then)
 {
-    QFileDialog dialog(m_parent, QString(), m_lastFolder);
-    dialog.setObjectName(name);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setFilter(dialog.filter() | QDir::Hidden);
-    dialog.setNameFilters(filters);
-    dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    const QStringList files = dialog.selectedFiles();
-    if (!files.isEmpty())
-        m_lastFolder = QFileInfo(files.first()).absolutePath();
-    return files;
+    // One at a time: a second command while the dialog is up finds it there.
+    if (m_open)
+        return;
+    auto *dialog = new QFileDialog(m_parent, QString(), m_lastFolder);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(name);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setFilter(dialog->filter() | QDir::Hidden);
+    dialog->setNameFilters(filters);
+    dialog->setSizeGripEnabled(true);
+    m_open = dialog;
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [this, dialog, then = std::move(then)](int result) {
+                         QStringList files;
+                         if (result == QDialog::Accepted)
+                             files = dialog->selectedFiles();
+                         if (!files.isEmpty())
+                             m_lastFolder = QFileInfo(files.first()).absolutePath();
+                         then(files);
+                     });
+    dialog->open();
 }
 
-QStringList QtFileDialogs::chooseFiles()
+void QtFileDialogs::chooseFiles(Files then)
 {
-    return chooseExisting(QStringLiteral("OpenDialog1"), nameFilters());
+    chooseExisting(QStringLiteral("OpenDialog1"), nameFilters(), std::move(then));
 }
 
-QStringList QtFileDialogs::chooseIfoFiles()
+void QtFileDialogs::chooseIfoFiles(Files then)
 {
-    return chooseExisting(QStringLiteral("OpenDialog2"), {QStringLiteral("IFO Files(*.ifo *.IFO)")});
+    chooseExisting(QStringLiteral("OpenDialog2"), {QStringLiteral("IFO Files(*.ifo *.IFO)")},
+                   std::move(then));
 }
 
-QString QtFileDialogs::chooseDvd(const QString &caption)
+void QtFileDialogs::chooseDvd(const QString &caption, Folder then)
 {
-    if (!m_folderDialog)
-        return chooseFolder(caption);
-    const QString chosen =
-        m_folderDialog->ShowFolderDialog(caption, {QStringLiteral("*.iso"), QStringLiteral("*.ISO")});
-    if (!chosen.isEmpty())
-        m_lastFolder = QFileInfo(chosen).isDir() ? chosen : QFileInfo(chosen).absolutePath();
-    return chosen;
+    if (!m_folderDialog) {
+        chooseFolder(caption, std::move(then));
+        return;
+    }
+    m_folderDialog->ShowFolderDialog(
+        caption, {QStringLiteral("*.iso"), QStringLiteral("*.ISO")},
+        [this, then = std::move(then)](const QString &chosen) {
+            if (!chosen.isEmpty())
+                m_lastFolder = QFileInfo(chosen).isDir() ? chosen : QFileInfo(chosen).absolutePath();
+            then(chosen);
+        });
 }
 
-QString QtFileDialogs::chooseFolder(const QString &caption)
+void QtFileDialogs::chooseFolder(const QString &caption, Folder then)
 {
-    const QString folder = m_folderDialog
-                               ? m_folderDialog->ShowFolderDialog(caption)
-                               : QFileDialog::getExistingDirectory(m_parent, caption, m_lastFolder);
-    if (!folder.isEmpty())
-        m_lastFolder = folder;
-    return folder;
+    const auto taken = [this, then = std::move(then)](const QString &folder) {
+        if (!folder.isEmpty())
+            m_lastFolder = folder;
+        then(folder);
+    };
+    if (m_folderDialog) {
+        m_folderDialog->ShowFolderDialog(caption, {}, taken);
+        return;
+    }
+    if (m_open)
+        return;
+    auto *dialog = new QFileDialog(m_parent, caption, m_lastFolder);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    m_open = dialog;
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, taken](int result) {
+        taken(result == QDialog::Accepted && !dialog->selectedFiles().isEmpty()
+                  ? dialog->selectedFiles().first()
+                  : QString());
+    });
+    dialog->open();
 }

@@ -17,19 +17,20 @@ public:
     // Folders are chosen in the program's own folder dialog.
     void setFolderDialog(FolderDialog *dialog) { m_folderDialog = dialog; }
 
-    QStringList chooseFiles() override;
-    QString chooseFolder(const QString &caption) override;
-    QString chooseDvd(const QString &caption) override;
-    QStringList chooseIfoFiles() override;
+    void chooseFiles(Files then) override;
+    void chooseFolder(const QString &caption, Folder then) override;
+    void chooseDvd(const QString &caption, Folder then) override;
+    void chooseIfoFiles(Files then) override;
 
     // "All Support Format (*.avi *.mpg ...)" and the rest, in order.
     static QStringList nameFilters();
 
 private:
     // Several existing files; the folder of the first is where the next dialog opens.
-    QStringList chooseExisting(const QString &name, const QStringList &filters);
+    void chooseExisting(const QString &name, const QStringList &filters, Files then);
 
     QPointer<QWidget> m_parent;
+    QPointer<QWidget> m_open; // the file dialog on screen
     FolderDialog *m_folderDialog = nullptr;
     QString m_lastFolder;
 };

@@ -5,29 +5,43 @@
 
 namespace
 {
-QString title()
+
+// A box modal to the whole program that goes once answered; the caller goes on at once.
+QMessageBox *openBox(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+                     QMessageBox::StandardButtons buttons)
 {
-    return QApplication::applicationDisplayName();
+    auto *box = new QMessageBox(icon, QApplication::applicationDisplayName(), text, buttons, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+    return box;
 }
+
 } // namespace
 
 void WidgetMessageBoxes::warning(const QString &text)
 {
-    QMessageBox::warning(m_parent, title(), text, QMessageBox::Ok);
+    openBox(m_parent, QMessageBox::Warning, text, QMessageBox::Ok);
 }
 
 void WidgetMessageBoxes::information(const QString &text)
 {
-    QMessageBox::information(m_parent, title(), text, QMessageBox::Ok);
+    openBox(m_parent, QMessageBox::Information, text, QMessageBox::Ok);
 }
 
-bool WidgetMessageBoxes::question(const QString &text)
+void WidgetMessageBoxes::question(const QString &text, std::function<void(bool yes)> answered)
 {
-    return QMessageBox::question(m_parent, title(), text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    QMessageBox *box =
+        openBox(m_parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::Yes);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [answered = std::move(answered)](int result) {
+                         if (answered)
+                             answered(result == QMessageBox::Yes);
+                     });
 }
 
 void WidgetMessageBoxes::error(const QString &text)
 {
-    QMessageBox::critical(m_parent, title(), text, QMessageBox::Ok);
+    openBox(m_parent, QMessageBox::Critical, text, QMessageBox::Ok);
 }

@@ -14,7 +14,7 @@ public:
 
     void warning(const QString &text) override;
     void information(const QString &text) override;
-    bool question(const QString &text) override;
+    void question(const QString &text, std::function<void(bool yes)> answered) override;
     void error(const QString &text) override;
 
 private:

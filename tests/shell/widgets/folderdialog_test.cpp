@@ -41,7 +41,11 @@ public:
     {
         QString returned;
         runModal(
-            dialog, [&] { returned = dialog.ShowFolderDialog(caption); },
+            dialog,
+            [&] {
+                dialog.ShowFolderDialog(caption, {},
+                                        [&returned](const QString &chosen) { returned = chosen; });
+            },
             [&] {
                 EXPECT_EQ(dialog.windowTitle(), caption);
                 end();
@@ -158,7 +162,10 @@ TEST_F(FolderDialogTest, ADiscImageCanBeChosenWhenImagesAreOffered)
     QString returned;
     runModal(
         dialog,
-        [&] { returned = dialog.ShowFolderDialog(QStringLiteral("DVD"), {"*.iso", "*.ISO"}); },
+        [&] {
+            dialog.ShowFolderDialog(QStringLiteral("DVD"), {"*.iso", "*.ISO"},
+                                    [&returned](const QString &chosen) { returned = chosen; });
+        },
         [&] {
             EXPECT_FALSE(dialog.selectPath(path("notes.txt"))) << "other files stay out";
             EXPECT_TRUE(dialog.selectPath(path("alpha/OLD.ISO")));
