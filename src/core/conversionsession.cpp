@@ -56,7 +56,9 @@ void ConversionSession::startConversion()
          .failed = m_c.texts.LookUpText(QStringLiteral("Caption"), QStringLiteral("Failed"),
                                         QStringLiteral("Failed")),
          .stop = m_c.texts.LookUpText(QStringLiteral("Caption"), QStringLiteral("Stop"),
-                                      QStringLiteral("Stop"))});
+                                      QStringLiteral("Stop")),
+         .queued = m_c.texts.LookUpText(QStringLiteral("Caption"), QStringLiteral("Waiting"),
+                                        QStringLiteral("Waiting"))});
     for (int row = 0; row < m_c.jobs.rowCount(); ++row)
         if (m_c.jobs.isChecked(row))
             m_c.jobs.setState(row, JobState::Queued);

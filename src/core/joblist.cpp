@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 JobList::JobList(QObject *parent) : QObject(parent) {}
 
@@ -139,12 +140,23 @@ void JobList::setState(int row, JobState state)
     if (!isValidRow(row))
         return;
     Row &r = m_rows[size_t(row)];
-    r.state = state;
+    const JobState before = std::exchange(r.state, state);
     QString &status = r.cells[size_t(StatusColumn)];
     switch (state) {
+    case JobState::Idle:
+        if (before == JobState::Queued)
+            status = r.idleStatus;
+        break;
     case JobState::Queued:
+        if (before != JobState::Queued)
+            r.idleStatus = status;
+        status = m_stateTexts.queued;
         r.progress = -1;
         r.elapsed = r.remaining = 0;
+        break;
+    case JobState::Running:
+        if (before == JobState::Queued)
+            status = progressText(0);
         break;
     case JobState::Done:
         status = m_stateTexts.finish;

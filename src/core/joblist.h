@@ -52,8 +52,9 @@ public:
     bool anySelected() const;
     int firstSelected() const; // -1 when none
 
-    // The row's state is the truth of its run; its Status cell shows it. Done, Failed
-    // and Stopped write their texts (see StateTexts) into the cell.
+    // The row's state is the truth of its run; its Status cell shows it. Queued, Done,
+    // Failed and Stopped write their texts (see StateTexts) into the cell, Running starts
+    // at "00.00%", and a queued row that goes back to Idle gets its text back.
     JobState state(int row) const;
     void setState(int row, JobState state);
     // A row whose encoder failed; it is never marked finished.
@@ -76,6 +77,7 @@ public:
         QString finish = QStringLiteral("Finish");
         QString failed = QStringLiteral("Failed");
         QString stop = QStringLiteral("Stop");
+        QString queued = QStringLiteral("Waiting");
     };
     void setStateTexts(StateTexts texts) { m_stateTexts = std::move(texts); }
     const StateTexts &stateTexts() const { return m_stateTexts; }
@@ -126,6 +128,7 @@ private:
         int32_t elapsed = 0;
         int32_t remaining = 0;
         QString outputPath;
+        QString idleStatus; // the Status text a queued row had before
         QStringList encoderLines;
         qsizetype encoderBytes = 0;
         int exitCode = -1;

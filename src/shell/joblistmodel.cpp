@@ -54,6 +54,10 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const
         if (column == CaptionColumn && m_checkBoxes)
             return m_jobs.isChecked(row) ? Qt::Checked : Qt::Unchecked;
         return {};
+    case StateRole:
+        return int(m_jobs.state(row));
+    case ProgressRole:
+        return m_jobs.progress(row);
     case Qt::ToolTipRole:
         if (column == FirstCellColumn + JobList::StatusColumn) {
             const QString why = failureText(m_jobs, row);

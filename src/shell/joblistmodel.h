@@ -16,6 +16,9 @@ public:
     static constexpr int CaptionColumn = 0;
     static constexpr int FirstCellColumn = 1; // the four cells of the job list follow
     static constexpr int ColumnCount = 5;
+    // Every cell of a row also answers with the row's job: its JobState (as an int) and
+    // its progress in percent (negative while unknown).
+    enum Role { StateRole = Qt::UserRole + 1, ProgressRole };
 
     explicit JobListModel(JobList &jobs, QObject *parent = nullptr);
 

@@ -197,8 +197,8 @@ TEST(Startup, ClosingDuringAConversionLeavesOnlyWholeFiles)
         ASSERT_TRUE(converter.session().converting());
         QElapsedTimer timer;
         timer.start();
-        while (!converter.jobs().status(0).endsWith('%') &&
-               converter.jobs().status(0) != QLatin1String("Finish") && timer.elapsed() < 30000)
+        while (!(converter.jobs().progress(0) > 0) &&
+               converter.jobs().state(0) != JobState::Done && timer.elapsed() < 30000)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         w.close();
     } // the program ends here, in the middle of the first row

@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 
@@ -152,12 +154,11 @@ struct Runtime : ::testing::Test, ProfileRig {
                                   .showJobList = [] {},
                                   .lvClick = [] {}});
         QObject::connect(&jobs, &JobList::rowChanged, &context, [this](int row) {
-            const QString status = jobs.status(row);
-            if (!status.endsWith(QLatin1Char('%')))
+            if (jobs.progress(row) < 0)
                 return;
             if (bestProgress.size() <= size_t(row))
                 bestProgress.resize(size_t(row) + 1, -1);
-            const int value = QString(status).remove('.').remove('%').toInt();
+            const int value = int(std::lround(jobs.progress(row) * 100));
             bestProgress[size_t(row)] = std::max(bestProgress[size_t(row)], value);
         });
 
@@ -255,8 +256,7 @@ TEST_F(Runtime, StopDuringTheSecondRowLeavesAPlayablePartAndStillMerges)
     queue->startConversion();
     ASSERT_TRUE(waitUntil(
         [this] {
-            return queue->rowPointer() == 1 && jobs.status(1).endsWith('%') &&
-                   jobs.status(1) > QStringLiteral("05.00%");
+            return queue->rowPointer() == 1 && jobs.progress(1) > 5.0;
         },
         120000));
     queue->stopConversion();
@@ -286,7 +286,7 @@ TEST_F(Runtime, StartAfterStopWaitsForTheStoppedEncoder)
     format.cb_size.setTypedText(QStringLiteral("1920x1440"));
     format.cb_videobitrate.setSelected(0);
     queue->startConversion();
-    ASSERT_TRUE(waitUntil([this] { return jobs.status(0).endsWith('%'); }, 60000));
+    ASSERT_TRUE(waitUntil([this] { return jobs.progress(0) > 0; }, 60000));
     queue->stopConversion();
     ASSERT_TRUE(queue->stopping());
     queue->startConversion();
@@ -361,7 +361,7 @@ TEST_F(Runtime, PauseFreezesTheOutputAndContinueResumesIt)
     queue->startConversion();
     const QString output = out(QStringLiteral("long_640x480.avi"));
     ASSERT_TRUE(waitUntil(
-        [&] { return QFileInfo(output).size() > 0 && jobs.status(0).endsWith('%'); }, 60000));
+        [&] { return QFileInfo(output).size() > 0 && jobs.progress(0) > 0; }, 60000));
     ASSERT_LT(jobs.status(0), QStringLiteral("60.00%"));
     encoder->togglePause();
     EXPECT_EQ(pauseCaption, QStringLiteral("Continue"));

@@ -74,6 +74,32 @@ TEST_F(ModelFixture, AFailedRowTellsWhyInItsStatusCell)
     EXPECT_FALSE(model.index(0, 0).data(Qt::ToolTipRole).isValid());
 }
 
+// The view reads a row's run from the job through roles, and each change of state or
+// progress reaches it as a change of the row.
+TEST_F(ModelFixture, StateAndProgressAreRolesOfEveryCell)
+{
+    jobs.appendRow(QStringLiteral("clip"));
+    int changes = 0;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &from, const QModelIndex &to) {
+                         EXPECT_EQ(from.row(), 0);
+                         EXPECT_EQ(to.column(), JobListModel::ColumnCount - 1);
+                         ++changes;
+                     });
+    const QModelIndex status = model.index(0, 4);
+    EXPECT_EQ(JobState(status.data(JobListModel::StateRole).toInt()), JobState::Idle);
+    EXPECT_LT(status.data(JobListModel::ProgressRole).toDouble(), 0);
+    jobs.setState(0, JobState::Running);
+    jobs.setProgress(0, 12.345);
+    EXPECT_EQ(JobState(model.index(0, 0).data(JobListModel::StateRole).toInt()),
+              JobState::Running);
+    EXPECT_NEAR(status.data(JobListModel::ProgressRole).toDouble(), 12.345, 1e-9);
+    EXPECT_EQ(status.data().toString(), QStringLiteral("12.35%")) << "shown, not kept as text";
+    jobs.setState(0, JobState::Done);
+    EXPECT_EQ(status.data().toString(), QStringLiteral("Finish"));
+    EXPECT_EQ(changes, 3);
+}
+
 TEST_F(ModelFixture, HeaderCaptionsCanBeReplaced)
 {
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("File Name"));

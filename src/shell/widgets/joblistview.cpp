@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 namespace
@@ -20,6 +21,27 @@ class StatusDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // A converting row's cell fills as it goes, under its "12.34%".
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const auto state = JobState(index.data(JobListModel::StateRole).toInt());
+        const double percent = index.data(JobListModel::ProgressRole).toDouble();
+        if ((state == JobState::Running || state == JobState::Paused) && percent > 0) {
+            QRect bar = option.rect.adjusted(2, 3, -2, -3);
+            bar.setWidth(int(bar.width() * std::min(percent, 100.0) / 100.0));
+            QColor fill = option.palette.color(QPalette::Highlight);
+            fill.setAlpha(state == JobState::Paused ? 40 : 70);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawRoundedRect(bar, 3, 3);
+            painter->restore();
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
