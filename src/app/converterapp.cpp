@@ -130,8 +130,11 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
         .converting = [this] { return m_session->converting(); },
         .setPauseCaption =
             [this](const QString &caption) {
+                // The menu item and the button say alike whether the row is paused.
                 if (QAction *a = m_main->action(QStringLiteral("Pause1")))
                     a->setText(caption);
+                if (QAbstractButton *b = m_main->button(QStringLiteral("bt_pause")))
+                    b->setText(caption);
             },
         .ended = [this](int exitCode) { m_session->JvCreateProcessTerminate(exitCode); }});
     m_merge = std::make_unique<Merger>(Merger::Context{.jobs = m_jobs,

@@ -266,6 +266,21 @@ TEST(Window, EveryControlOfACommandShowsTheCommandsState)
     w.button(QStringLiteral("bt_start"))->click();
     ASSERT_TRUE(app.session().converting());
     agree("converting");
+    // Pause, from the button: the button and the menu item say Continue, the row is paused.
+    // (While the DVD row's encoder looks ahead, before its first progress, Pause waits.)
+    QElapsedTimer waited;
+    waited.start();
+    while (w.button(QStringLiteral("bt_pause"))->text() == QStringLiteral("Pause") &&
+           waited.elapsed() < 20000) {
+        w.button(QStringLiteral("bt_pause"))->click();
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(w.button(QStringLiteral("bt_pause"))->text(), QStringLiteral("Continue"));
+    EXPECT_EQ(w.action(QStringLiteral("Pause1"))->text(), QStringLiteral("Continue"));
+    EXPECT_EQ(app.jobs().state(app.session().rowPointer()), JobState::Paused);
+    w.action(QStringLiteral("Pause1"))->trigger();
+    EXPECT_EQ(w.button(QStringLiteral("bt_pause"))->text(), QStringLiteral("Pause"));
+    EXPECT_EQ(app.jobs().state(app.session().rowPointer()), JobState::Running);
     EXPECT_FALSE(w.action(QStringLiteral("MenuItem3"))->isEnabled()) << "Add DVD of the pop-up";
     // The tray menu holds the menu bar's own Pause, Stop and Exit.
     QMenu *tray = w.findChild<QMenu *>(QStringLiteral("trayMenu"));
