@@ -3,6 +3,7 @@
 #include "core/commandline.h"
 #include "core/consoleencoderprocess.h"
 #include "dvd/dvddiscovery.h"
+#include "dvd/listviews.h"
 #include "dvd/streamchoice.h"
 #include "dvd/titlelisting.h"
 #include "platform/paths.h"
@@ -156,7 +157,7 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                               .workDir = m_request.workDir,
                               .converting = [this] { return m_session->converting(); },
                               .showJobList = [this] { m_main->jobListView()->setVisible(true); },
-                              .lvClick = [this] { lvClick(); }});
+                              .lvClick = [this] { m_views->rowClicked(); }});
     m_ifoReader = makeIfoReader();
     m_listing = std::make_unique<TitleListing>(TitleListing::Context{
         .jobs = m_jobs,
@@ -200,6 +201,19 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                 else
                     m_streams->cb_subtitleChange(index);
             });
+    m_views = std::make_unique<ListViews>(
+        ListViews::Context{.jobs = m_jobs,
+                           .tables = m_dvd,
+                           .listing = *m_listing,
+                           .streams = *m_streams,
+                           .boxes = m_boxes,
+                           .texts = *m_texts,
+                           .skin = *m_main,
+                           .commands = *m_main,
+                           .previewRow = m_previewRow,
+                           .fileEdition = [this] { return m_edition.isFileEdition(); },
+                           .converting = [this] { return m_session && m_session->converting(); },
+                           .previewPlaying = [this] { return previewPlaying(); }});
     m_discovery = std::make_unique<DvdDiscovery>(DvdDiscovery::Context{
         .jobs = m_jobs,
         .tables = m_dvd,
@@ -212,7 +226,7 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
         .previewPlaying = [this] { return previewPlaying(); },
         .showJobList = [this] { m_main->jobListView()->setVisible(true); },
         .setListEnabled = [this](bool on) { m_main->jobListView()->setEnabled(on); },
-        .lvClick = [this] { lvClick(); },
+        .lvClick = [this] { m_views->rowClicked(); },
         .onOpticalDrive =
             [](const QString &folder) { return DvdDiscovery::isOnOpticalDrive(folder); },
         .waitForDrive =
@@ -241,7 +255,10 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                      .defaultOutputFolder = &paths::defaultOutputFolder,
                      .importing = [this] { return m_importer && m_importer->importing(); }});
     QObject::connect(m_session.get(), &ConversionSession::runEnded, m_main.get(),
-                     [this](int converted, int failed) { runEnded(converted, failed); });
+                     [this](int converted, int failed) {
+                         m_background->notify(QStringLiteral("Conversion finished"),
+                                              runSummaryText(converted, failed));
+                     });
 
     // The preview draws into the panels' own native windows on a real display; without
     // one (offscreen, tests) it plays without a picture.
@@ -317,7 +334,7 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                      [this](int row) { m_dvd.removeRow(row); });
     // A click in the list shows the row's length and remembers the DVD view's marks.
     QObject::connect(m_main->jobListView(), &QAbstractItemView::clicked, m_main.get(),
-                     [this] { lvClick(); });
+                     [this] { m_views->rowClicked(); });
 
     // The dialogs exist, hidden, from start-up on, in this order after the main window.
     m_dir = std::make_unique<FolderDialog>(m_main.get());
@@ -498,11 +515,11 @@ void ConverterApp::connectCommands()
     def("clear", [this] { m_session->clearRows(); });
     def("rename", [&w] { w.jobListView()->Rename1Click(); });
     def("properties", [this] { m_properties->Properties1Click(); });
-    def("checkAll", [this] { checkAll(true); });
-    def("uncheckAll", [this] { checkAll(false); });
-    def("checkAllInView", [this] { checkAll(true, true); });
-    def("uncheckAllInView", [this] { checkAll(false, true); });
-    def("switchView", [this] { switchView(); });
+    def("checkAll", [this] { m_views->checkAll(true); });
+    def("uncheckAll", [this] { m_views->checkAll(false); });
+    def("checkAllInView", [this] { m_views->checkAll(true, true); });
+    def("uncheckAllInView", [this] { m_views->checkAll(false, true); });
+    def("switchView", [this] { m_views->switchView(); });
     // The run.
     def("start", [this] { m_session->startConversion(); });
     def("stop", [this] { m_session->stopConversion(); });
@@ -595,7 +612,12 @@ void ConverterApp::connectCommands()
     if (QAction *item = w.action(QStringLiteral("Exit2")))
         tray->addAction(item);
     m_background->setTrayMenu(tray);
-    w.onPathsDropped = [this](const QStringList &paths) { pathsDropped(paths); };
+    w.onPathsDropped = [this](const QStringList &paths) {
+        if (m_edition.isFileEdition())
+            m_importer->addDroppedPaths(paths);
+        else
+            m_discovery->addDroppedPaths(paths);
+    };
     connectSkin();
 }
 
@@ -779,15 +801,6 @@ void ConverterApp::openHelp(bool followLink)
                    : file);
 }
 
-void ConverterApp::checkAll(bool checked, bool storeForView)
-{
-    for (int row = 0; row < m_jobs.rowCount(); ++row) {
-        m_jobs.setChecked(row, checked);
-        if (storeForView)
-            m_dvd.store(row, checked);
-    }
-}
-
 void ConverterApp::runBackground()
 {
     m_background->RunBackground1Click(m_layout->LayoutText(QStringLiteral("RunBackground"),
@@ -801,48 +814,6 @@ void ConverterApp::quitNow()
     // row is still stopped the way Stop does it when the program object goes.
     m_quitting = true;
     QCoreApplication::exit(0);
-}
-
-void ConverterApp::pathsDropped(const QStringList &paths)
-{
-    if (!m_edition.isFileEdition()) {
-        // A disc folder or image goes the way of Add DVD, information files that of Add IFO.
-        if (m_session->converting() || previewPlaying()) {
-            m_boxes.warning(m_texts->LoadInterfaceString(m_session->converting() ? 26 : 27));
-            return;
-        }
-        QStringList ifos;
-        for (const QString &path : paths) {
-            if (QFileInfo(path).isDir() ||
-                (QFileInfo(path).isFile() &&
-                 path.endsWith(QLatin1String(".iso"), Qt::CaseInsensitive))) {
-                m_discovery->addDvdFolder(path);
-                return;
-            }
-            if (path.endsWith(QLatin1String(".ifo"), Qt::CaseInsensitive))
-                ifos << path;
-        }
-        if (ifos.isEmpty()) {
-            m_boxes.information(
-                m_texts->LookUpText(QStringLiteral("MessageDlg"), QStringLiteral("Drop DVD"),
-                                    QStringLiteral("Only a DVD folder (VIDEO_TS), a DVD image "
-                                                   "(.iso) or IFO files can be added here.")));
-            return;
-        }
-        m_discovery->addIfoFiles(ifos);
-        return;
-    }
-    m_importer->addDroppedPaths(paths);
-}
-
-void ConverterApp::runEnded(int finished, int failed)
-{
-    QString text = finished == 1 ? QStringLiteral("1 file converted")
-                                 : QStringLiteral("%1 files converted").arg(finished);
-    if (failed > 0)
-        text +=
-            failed == 1 ? QStringLiteral(", 1 failed") : QStringLiteral(", %1 failed").arg(failed);
-    m_background->notify(QStringLiteral("Conversion finished"), text + QLatin1Char('.'));
 }
 
 void ConverterApp::buildShortcuts()
@@ -929,67 +900,6 @@ void ConverterApp::applyPickerCaptions()
     }
 }
 
-void ConverterApp::lvClick()
-{
-    if (previewPlaying() || (m_session && m_session->converting()))
-        return;
-    const int row = m_jobs.firstSelected();
-    if (row < 0) {
-        updateCommandStates();
-        return;
-    }
-    m_main->SetObjectText(QStringLiteral("alltime"), m_jobs.originalInfo(row).durationText);
-    m_previewRow = row;
-    updateCommandStates();
-    if (!m_edition.isFileEdition()) {
-        std::vector<bool> marks(size_t(m_jobs.rowCount()));
-        for (int r = 0; r < m_jobs.rowCount(); ++r)
-            marks[size_t(r)] = m_jobs.isChecked(r);
-        m_dvd.current() = std::move(marks);
-        m_streams->fillStreamLists(row);
-    }
-}
-
-void ConverterApp::switchView()
-{
-    if (previewPlaying()) {
-        m_boxes.warning(m_texts->LoadInterfaceString(27));
-        return;
-    }
-    if (m_session->converting()) {
-        m_boxes.warning(m_texts->LoadInterfaceString(26));
-        return;
-    }
-    m_dvd.titleView = !m_dvd.titleView;
-    m_dvd.forgetMarksAfterRemoval();
-    m_jobs.clearRows();
-    m_dvd.clearChoices();
-    // The files are read again, in order, into the new view.
-    const std::vector<TIFOSelint> files = std::move(m_dvd.ifoFiles);
-    m_dvd.ifoFiles.clear();
-    for (const TIFOSelint &file : files) {
-        TIFOSelint record;
-        record.ifoPath = file.ifoPath;
-        m_dvd.ifoFiles.push_back(record);
-        m_listing->readIfo(file.ifoPath);
-    }
-    const int rows = m_jobs.rowCount();
-    if (rows == 0) {
-        updateCommandStates();
-        return;
-    }
-    std::optional<std::vector<bool>> &marks = m_dvd.current();
-    if (!marks)
-        marks = std::vector<bool>(size_t(rows), true);
-    // Rows added in the other view have no mark yet here: they come ticked.
-    if (marks->size() < size_t(rows))
-        marks->resize(size_t(rows), true);
-    for (int row = 0; row < rows; ++row)
-        m_jobs.setChecked(row, (*marks)[size_t(row)]);
-    m_jobs.selectOnly(longestRow(m_jobs.convertInfos(), rows));
-    lvClick();
-}
-
 bool ConverterApp::previewPlaying() const
 {
     return m_playback && m_playback->previewPlaying();
@@ -1061,8 +971,8 @@ void ConverterApp::openPaths(const QStringList &arguments)
         const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
         paths << QFileInfo(path).absoluteFilePath();
     }
-    if (!paths.isEmpty())
-        pathsDropped(paths);
+    if (!paths.isEmpty() && m_main->onPathsDropped)
+        m_main->onPathsDropped(paths);
 }
 
 void ConverterApp::takeUpKeptQueue(std::function<void()> then)
@@ -1116,7 +1026,7 @@ void ConverterApp::takeUpKeptQueue(std::function<void()> then)
                                               QStringLiteral("Status")));
         m_main->jobListView()->setVisible(true);
         m_jobs.selectOnly(0);
-        lvClick();
+        m_views->rowClicked();
         updateCommandStates();
         m_keeper->saveNow();
         settled();

@@ -38,6 +38,7 @@ class SegmentTrimmer;
 struct PreviewPanel;
 class DvdDiscovery;
 class StreamChoice;
+class ListViews;
 class IfoSource;
 class TitleListing;
 class FolderDialog;
@@ -111,14 +112,9 @@ private:
     // The Help menu opens the layout file's help link (a web address may stand there); the
     // help keys open the installed help document itself.
     void openHelp(bool followLink);
-    void checkAll(bool checked, bool storeForView = false);
     void runBackground();
     void quitNow();
-    void pathsDropped(const QStringList &paths);
-    void runEnded(int converted, int failed);
     void buildShortcuts();
-    void lvClick();
-    void switchView();
     void applyPickerCaptions();
     // What the pointer over a skin object or an image button shows.
     void Skin1MouseMove(const QString &object);
@@ -181,6 +177,7 @@ private:
     std::unique_ptr<TitleListing> m_listing;
     std::unique_ptr<DvdDiscovery> m_discovery;
     std::unique_ptr<StreamChoice> m_streams;
+    std::unique_ptr<ListViews> m_views;
     std::unique_ptr<PreviewEngine> m_engine;
     std::unique_ptr<PreviewPlayback> m_playback;
     std::unique_ptr<SegmentTrimmer> m_trimmer;

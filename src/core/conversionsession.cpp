@@ -330,3 +330,13 @@ void ConversionSession::clearRows()
         self->m_c.commands.UpdateCommandStates();
     });
 }
+
+QString runSummaryText(int converted, int failed)
+{
+    QString text = converted == 1 ? QStringLiteral("1 file converted")
+                                  : QStringLiteral("%1 files converted").arg(converted);
+    if (failed > 0)
+        text +=
+            failed == 1 ? QStringLiteral(", 1 failed") : QStringLiteral(", %1 failed").arg(failed);
+    return text + QLatin1Char('.');
+}

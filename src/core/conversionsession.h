@@ -41,6 +41,9 @@ struct SessionContext {
     std::function<bool()> importing; // files are being probed into the list
 };
 
+// "2 files converted, 1 failed.": how a run went, for the notification at its end.
+QString runSummaryText(int converted, int failed);
+
 // The conversion session: converts the checked rows of the job list one after
 // another, one encoder at a time, names the outputs, and ends the run with the merge
 // and the finish action. Each row's state and progress live in its job; the session

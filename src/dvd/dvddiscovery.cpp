@@ -174,6 +174,31 @@ void DvdDiscovery::addIfo()
     });
 }
 
+void DvdDiscovery::addDroppedPaths(const QStringList &paths)
+{
+    if (refused())
+        return;
+    QStringList ifos;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir() ||
+            (info.isFile() && path.endsWith(QLatin1String(".iso"), Qt::CaseInsensitive))) {
+            addDvdFolder(path);
+            return;
+        }
+        if (path.endsWith(QLatin1String(".ifo"), Qt::CaseInsensitive))
+            ifos << path;
+    }
+    if (ifos.isEmpty()) {
+        m_c.boxes.information(
+            m_c.texts.LookUpText(QStringLiteral("MessageDlg"), QStringLiteral("Drop DVD"),
+                                 QStringLiteral("Only a DVD folder (VIDEO_TS), a DVD image "
+                                                "(.iso) or IFO files can be added here.")));
+        return;
+    }
+    addIfoFiles(ifos);
+}
+
 void DvdDiscovery::addIfoFiles(const QStringList &files)
 {
     if (m_c.jobs.isEmpty()) {

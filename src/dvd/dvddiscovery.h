@@ -47,6 +47,10 @@ public:
     // Add DVD after its dialog, and Add IFO after its dialog; also for drops.
     void addDvdFolder(const QString &folder);
     void addIfoFiles(const QStringList &files);
+    // Paths dropped on the window or given on the command line: a disc folder or image
+    // goes the way of Add DVD, information files that of Add IFO; anything else is
+    // refused with a word why.
+    void addDroppedPaths(const QStringList &paths);
 
     bool findIfoFiles(const QString &folder);
     // A disc image (.iso) in place of the folder: its title sets' information files,

@@ -254,3 +254,37 @@ TEST(DvdDiscovery, OpticalDrivesByTheirMount)
     EXPECT_FALSE(DvdDiscovery::isOnOpticalDrive(QStringLiteral("/media/my disk/VIDEO_TS"), mounts));
     EXPECT_FALSE(DvdDiscovery::isOnOpticalDrive(QStringLiteral("/home/me/dvd"), mounts));
 }
+
+// What is dropped on the window decides the way in: a folder or an image as Add DVD,
+// information files as Add IFO, anything else a word why; and never while converting.
+TEST(DvdDiscovery, DroppedPathsTakeTheWayTheirKindGoes)
+{
+    QTemporaryDir disc;
+    touch(disc.filePath("VIDEO_TS/VTS_01_0.IFO"));
+    touch(disc.filePath("VIDEO_TS/VTS_02_0.IFO"));
+    touch(disc.filePath("notes.txt"));
+    const struct {
+        const char *name;
+        QStringList paths;
+        QStringList opened;
+        bool told;
+    } cases[] = {
+        {"a disc folder", {disc.path()}, {"VTS_01_0.IFO", "VTS_02_0.IFO"}, false},
+        {"information files, others passed over",
+         {disc.filePath("notes.txt"), disc.filePath("VIDEO_TS/VTS_02_0.IFO")},
+         {"VTS_02_0.IFO"},
+         false},
+        {"nothing of a DVD", {disc.filePath("notes.txt")}, {}, true},
+    };
+    for (const auto &c : cases) {
+        Rig r;
+        r.discovery.addDroppedPaths(c.paths);
+        EXPECT_EQ(r.ifo.opened, c.opened) << c.name;
+        EXPECT_EQ(r.boxes.calls.size(), c.told ? 1 : 0) << c.name;
+    }
+    Rig busy;
+    busy.converting = true;
+    busy.discovery.addDroppedPaths({disc.path()});
+    EXPECT_TRUE(busy.ifo.opened.isEmpty());
+    EXPECT_EQ(busy.boxes.calls, QStringList{QStringLiteral("warning: string 26")});
+}
