@@ -161,14 +161,14 @@ void PreviewEngine::InitPreviewWindow(quintptr window, int width, int height)
     Q_UNUSED(height);
     {
         std::lock_guard lock(m_mutex);
-        if (m_playing)
+        if (inPlayback(m_phase))
             return;
     }
     destroyPlayer();
     if (!createPlayer(window))
         return;
     std::lock_guard lock(m_mutex);
-    m_armed = true;
+    m_phase = Phase::Armed;
     m_startAt = 0;
 }
 
@@ -253,7 +253,8 @@ void PreviewEngine::destroyPlayer()
     {
         std::lock_guard lock(m_mutex);
         m_mpv = nullptr;
-        m_armed = false;
+        if (m_phase == Phase::Armed)
+            m_phase = Phase::Idle;
         m_destroyPending = false;
     }
     mpv_terminate_destroy(mpv);
@@ -268,17 +269,12 @@ void PreviewEngine::Play(const std::string &source)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_playing)
+        if (inPlayback(m_phase))
             return;
-        m_playing = true;
-        m_ended = false;
-        m_stopRequested = false;
-        m_loaded = false;
-        m_started = false;
+        m_phase = Phase::Starting;
         m_entry = -1;
         m_pendingSeek = -1;
     }
-    m_endScheduled = false;
     // A source that cannot be played ends at once, reported from the event loop all the same.
     if (!startPlayback(source))
         scheduleEnd();
@@ -286,17 +282,22 @@ void PreviewEngine::Play(const std::string &source)
 
 void PreviewEngine::scheduleEnd()
 {
-    if (m_endScheduled)
-        return;
-    m_endScheduled = true;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_phase == Phase::Ended)
+            return;
+        m_phase = Phase::Ended;
+    }
     QMetaObject::invokeMethod(this, &PreviewEngine::reportEnd, Qt::QueuedConnection);
 }
 
 void PreviewEngine::reportEnd()
 {
-    if (!m_endScheduled)
-        return;
-    m_endScheduled = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_phase != Phase::Ended)
+            return;
+    }
     finishPlayback();
     if (m_endCallback)
         m_endCallback();
@@ -339,7 +340,6 @@ bool PreviewEngine::startPlayback(const std::string &source)
     m_subpictureChosen = kind != SourceKind::Dvd;
     const std::string start = m_startAt > 0 ? "+" + std::to_string(m_startAt) : "none";
     m_startAt = 0;
-    m_armed = false;
     mpv_set_property_string(m_mpv, "options/start", start.c_str());
     // It is an MPEG program stream: no guessing among the other formats.
     mpv_set_property_string(m_mpv, "options/demuxer-lavf-format",
@@ -365,7 +365,7 @@ void PreviewEngine::finishPlayback()
     bool destroy;
     {
         std::lock_guard lock(m_mutex);
-        m_playing = false;
+        m_phase = Phase::Idle;
         m_kind = SourceKind::None;
         m_clock.reset();
         destroy = m_destroyPending;
@@ -395,14 +395,9 @@ void PreviewEngine::drainEvents()
         switch (event->event_id) {
         case MPV_EVENT_NONE:
             return;
-        case MPV_EVENT_SHUTDOWN: {
-            {
-                std::lock_guard lock(m_mutex);
-                m_ended = true;
-            }
+        case MPV_EVENT_SHUTDOWN:
             scheduleEnd();
             return;
-        }
         case MPV_EVENT_LOG_MESSAGE: {
             const auto *message = static_cast<const mpv_event_log_message *>(event->data);
             qCWarning(lcPreview, "%s: %s", message->prefix,
@@ -412,8 +407,8 @@ void PreviewEngine::drainEvents()
         case MPV_EVENT_START_FILE: {
             const auto *start = static_cast<const mpv_event_start_file *>(event->data);
             std::lock_guard lock(m_mutex);
-            if (m_playing && start->playlist_entry_id == m_entry)
-                m_started = true;
+            if (m_phase == Phase::Starting && start->playlist_entry_id == m_entry)
+                m_phase = Phase::Loading;
             break;
         }
         case MPV_EVENT_FILE_LOADED: {
@@ -421,9 +416,9 @@ void PreviewEngine::drainEvents()
             bool dvd;
             {
                 std::lock_guard lock(m_mutex);
-                if (!m_started)
+                if (m_phase != Phase::Loading)
                     break;
-                m_loaded = true;
+                m_phase = Phase::Playing;
                 pendingSeek = m_pendingSeek;
                 m_pendingSeek = -1;
                 dvd = m_kind == SourceKind::Dvd;
@@ -439,7 +434,7 @@ void PreviewEngine::drainEvents()
             bool choose;
             {
                 std::lock_guard lock(m_mutex);
-                choose = m_loaded && m_kind == SourceKind::Dvd;
+                choose = m_phase == Phase::Playing && m_kind == SourceKind::Dvd;
             }
             if (choose)
                 chooseDvdTracks();
@@ -449,7 +444,7 @@ void PreviewEngine::drainEvents()
             std::function<void()> callback;
             {
                 std::lock_guard lock(m_mutex);
-                if (m_started && m_playing && !m_ended && !m_stopRequested)
+                if (m_phase == Phase::Loading || m_phase == Phase::Playing)
                     callback = m_callback;
             }
             if (callback)
@@ -461,9 +456,7 @@ void PreviewEngine::drainEvents()
             bool ours;
             {
                 std::lock_guard lock(m_mutex);
-                ours = m_playing && end->playlist_entry_id == m_entry;
-                if (ours)
-                    m_ended = true;
+                ours = inPlayback(m_phase) && end->playlist_entry_id == m_entry;
             }
             if (ours)
                 scheduleEnd();
@@ -521,7 +514,7 @@ std::optional<double> PreviewEngine::doubleProperty(const char *name) const
 bool PreviewEngine::playingNow() const
 {
     std::lock_guard lock(m_mutex);
-    return m_mpv && m_playing && !m_ended && !m_stopRequested;
+    return m_mpv && inPlayback(m_phase) && m_phase != Phase::Stopping && m_phase != Phase::Ended;
 }
 
 bool PreviewEngine::seekNow(int32_t seconds)
@@ -541,15 +534,15 @@ int32_t PreviewEngine::Seek(int32_t seconds)
         return -1;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_playing) {
-            if (!m_armed)
+        if (!inPlayback(m_phase)) {
+            if (m_phase != Phase::Armed)
                 return -1;
             m_startAt = seconds;
             return 0;
         }
-        if (m_ended || m_stopRequested)
+        if (m_phase == Phase::Ended || m_phase == Phase::Stopping)
             return -1;
-        if (!m_loaded) {
+        if (m_phase != Phase::Playing) {
             m_pendingSeek = seconds;
             return 0;
         }
@@ -571,9 +564,9 @@ void PreviewEngine::Stop()
 {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_playing || m_stopRequested)
+        if (!inPlayback(m_phase) || m_phase == Phase::Stopping || m_phase == Phase::Ended)
             return;
-        m_stopRequested = true;
+        m_phase = Phase::Stopping;
     }
     // The end is reported at once: a load that has not begun yet would never report its end.
     if (m_mpv) {
@@ -592,7 +585,8 @@ void PreviewEngine::GetBeginLBA(int32_t *lba)
     long long begin;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_mpv || !m_playing || m_ended || m_stopRequested) {
+        if (!m_mpv || !inPlayback(m_phase) || m_phase == Phase::Stopping ||
+            m_phase == Phase::Ended) {
             *lba = -1;
             return;
         }
@@ -663,7 +657,7 @@ void PreviewEngine::DestroyPreviewWindow()
     bool playing;
     {
         std::lock_guard lock(m_mutex);
-        playing = m_playing;
+        playing = inPlayback(m_phase);
         m_destroyPending = playing;
     }
     if (playing)

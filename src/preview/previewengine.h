@@ -109,6 +109,18 @@ public:
 
 private:
     enum class SourceKind { None, File, Dvd };
+    // Where a playback stands; the one state of the engine.
+    enum class Phase {
+        Idle,     // nothing plays and no window is ready
+        Armed,    // a window is ready: Seek sets where the next Play starts
+        Starting, // Play asked libmpv to load the source; its entry has not begun
+        Loading,  // libmpv began the entry; a Seek waits for the file to load
+        Playing,  // loaded and playing
+        Stopping, // Stop asked; the end is on its way
+        Ended,    // the end is seen; it is reported from the event loop, once
+    };
+    // Play has begun and its end has not been reported.
+    static bool inPlayback(Phase phase) { return phase >= Phase::Starting; }
 
     bool createPlayer(quintptr window);
     void destroyPlayer();
@@ -131,13 +143,8 @@ private:
 
     // Guards what libmpv's threads and the sector clock's readers share with the UI thread.
     mutable std::mutex m_mutex;
-    bool m_armed = false;   // between InitPreviewWindow and Play: Seek sets the start
-    bool m_playing = false; // inside Play
-    bool m_ended = false;
-    bool m_stopRequested = false;
-    bool m_started = false; // libmpv began this playback's entry
-    bool m_loaded = false;
-    bool m_destroyPending = false;
+    Phase m_phase = Phase::Idle;
+    bool m_destroyPending = false; // the player goes once the playback's end is reported
     int64_t m_entry = -1;       // libmpv's playlist entry of this playback
     int32_t m_startAt = 0;      // seconds, from a Seek before Play
     int32_t m_pendingSeek = -1; // a Seek between Play and the file being loaded
@@ -149,6 +156,5 @@ private:
     bool m_subpictureChosen = false;
     std::shared_ptr<preview::SectorClock> m_clock;
 
-    bool m_endScheduled = false;
     std::atomic<bool> m_drainQueued{false};
 };
