@@ -10,8 +10,6 @@
 #include "preview/previewengine.h"
 #include "preview/previewplayback.h"
 #include "preview/segmenttrimmer.h"
-#include "profiles/catalogue.h"
-#include "shell/captions.h"
 #include "shell/commandstatetable.h"
 #include "shell/commandtable.h"
 #include "shell/shortcuts.h"
@@ -20,6 +18,7 @@
 #include "shell/skincommands.h"
 #include "shell/skinlayout.h"
 #include "shell/widgets/backgroundmode.h"
+#include "shell/widgets/captionwidgets.h"
 #include "shell/widgets/dialogs.h"
 #include "shell/widgets/dvdcutterwindow.h"
 #include "shell/widgets/folderdialog.h"
@@ -39,16 +38,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QJsonObject>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
-#include <QPushButton>
-#include <QTimer>
 #include <QUrl>
 
 ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configFolder,
@@ -405,7 +399,8 @@ void ConverterApp::buildFirstShowSequence()
     MainWindow &w = *m_main;
     m_firstShow.onError = [this](const QString &why) { m_boxes.error(why); };
     m_firstShow.setSteps({
-        {QStringLiteral("ApplyCaptions"), [this] { applyCaptions(); }},
+        {QStringLiteral("ApplyCaptions"),
+         [this] { applyCaptions(*m_texts, m_format, *m_main, captionedWindows()); }},
         {QStringLiteral("LoadSkinAndBindObjects"),
          [this, &w] {
              const QString why = w.LoadSkinAndBindObjects(
@@ -419,7 +414,7 @@ void ConverterApp::buildFirstShowSequence()
         {QStringLiteral("ApplySkinLayout"), [this] { applySkinLayout(); }},
         {QStringLiteral("LoadPickerPictures"),
          [this] {
-             applyPickerCaptions();
+             m_main->pickerPanels().applyCaptions(*m_texts);
              m_profilePicker->loadAllButtonPictures();
              m_profilePicker->loadCategoryPictures();
          }},
@@ -449,44 +444,6 @@ void ConverterApp::buildFirstShowSequence()
 std::vector<QWidget *> ConverterApp::captionedWindows() const
 {
     return {m_main.get(), m_dir.get(), m_about.get(), m_set.get(), m_info.get(), m_dvdcutter.get()};
-}
-
-void ConverterApp::applyCaptions()
-{
-    MainWindow &w = *m_main;
-    captions::applyListCaptions(*m_texts, m_format);
-    for (const CaptionEntry &e : captions::table()) {
-        const QString text = captions::lookUp(*m_texts, e);
-        const QString target = QString::fromUtf8(e.target);
-        if (target.startsWith(QLatin1String("lv#"))) {
-            w.jobListView()->setColumnCaption(target.mid(3).toInt(), text);
-            continue;
-        }
-        if (QAction *a = w.action(target)) {
-            a->setText(text);
-            continue;
-        }
-        for (QWidget *window : captionedWindows()) {
-            if (!window)
-                continue;
-            if (window->objectName() == target) {
-                window->setWindowTitle(text);
-                break;
-            }
-            QWidget *control = window->findChild<QWidget *>(target);
-            if (!control)
-                continue;
-            if (e.kind == CaptionEntry::ToolTip)
-                control->setToolTip(text);
-            else if (auto *button = qobject_cast<QAbstractButton *>(control))
-                button->setText(text);
-            else if (auto *label = qobject_cast<QLabel *>(control))
-                label->setText(text);
-            else if (auto *group = qobject_cast<QGroupBox *>(control))
-                group->setTitle(text);
-            break;
-        }
-    }
 }
 
 void ConverterApp::connectCommands()
@@ -861,43 +818,6 @@ void ConverterApp::buildShortcuts()
     m_shortcuts = std::make_unique<Shortcuts>(std::move(a));
     m_shortcutFilter = std::make_unique<ShortcutFilter>(*m_shortcuts);
     QCoreApplication::instance()->installEventFilter(m_shortcutFilter.get());
-}
-
-void ConverterApp::applyPickerCaptions()
-{
-    PickerPanels &panels = m_main->pickerPanels();
-    // Category names are interface texts; profile names come from the catalogue.
-    static const char *const names[] = {"Video",        "Audio",     "iPod",         "iPhone",
-                                        "GPhone",       "Apple TV",  "PSP / PS3",    "Xbox 360",
-                                        "Mobile phone", "Pocket PC", "Media player", "HD video",
-                                        "Flash and web"};
-    for (int k = 1; k <= 13; ++k) {
-        const QString english = QString::fromLatin1(names[k - 1]);
-        panels.setCategoryCaption(
-            k, m_texts->LookUpText(QStringLiteral("Picker"), QString::number(k), english));
-    }
-    for (int n = 1; n <= 132; ++n) {
-        const QString description = catalogue::description(n);
-        if (description.isEmpty())
-            continue;
-        // "AVI-DivX Movie(*.avi)": the name, and the extension under it.
-        QString name = description;
-        QString extension = catalogue::extension(n);
-        if (const int star = description.lastIndexOf(QLatin1String("(*")); star > 0)
-            name = description.left(star).trimmed();
-        const QString detail =
-            extension.isEmpty() ? QString() : extension.mid(1).toUpper() + QStringLiteral(" file");
-        // Shown but inert: such a button says so by its grey name.
-        const bool reacts = ProfilePicker::takesClick(n) || ProfilePicker::takesPointer(n);
-        panels.setButtonCaption(n, name, detail, !reacts);
-    }
-    // The page buttons keep their English captions unless the language file has others.
-    for (const char *page : {"Image94", "Image93", "Image2", "Image5"}) {
-        const QString key = QString::fromLatin1(page);
-        if (const QString text = m_texts->LookUpText(QStringLiteral("Picker"), key, {});
-            !text.isEmpty())
-            panels.setPageCaption(key, text);
-    }
 }
 
 bool ConverterApp::previewPlaying() const

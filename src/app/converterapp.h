@@ -102,7 +102,6 @@ public:
 private:
     void FormCreate();
     void buildFirstShowSequence();
-    void applyCaptions();
     void connectCommands();
     void updateCommandStates();
     void applySkinLayout();
@@ -115,7 +114,6 @@ private:
     void runBackground();
     void quitNow();
     void buildShortcuts();
-    void applyPickerCaptions();
     // What the pointer over a skin object or an image button shows.
     void Skin1MouseMove(const QString &object);
     void Skin1MouseDown(const QString &object, Qt::MouseButton button);

@@ -1,5 +1,8 @@
 #include "shell/widgets/pickerpanels.h"
 
+#include "core/textlookup.h"
+#include "profiles/catalogue.h"
+
 #include "shell/skin/skinpicture.h"
 
 #include <QFileInfo>
@@ -421,4 +424,40 @@ void PickerPanels::setPreviewVisible(bool visible)
 {
     if (onPreviewVisible)
         onPreviewVisible(visible);
+}
+
+void PickerPanels::applyCaptions(const TextLookup &texts)
+{
+    // Category names are interface texts; profile names come from the catalogue.
+    static const char *const names[] = {"Video",        "Audio",     "iPod",         "iPhone",
+                                        "GPhone",       "Apple TV",  "PSP / PS3",    "Xbox 360",
+                                        "Mobile phone", "Pocket PC", "Media player", "HD video",
+                                        "Flash and web"};
+    for (int k = 1; k <= 13; ++k) {
+        const QString english = QString::fromLatin1(names[k - 1]);
+        setCategoryCaption(
+            k, texts.LookUpText(QStringLiteral("Picker"), QString::number(k), english));
+    }
+    for (int n = 1; n <= 132; ++n) {
+        const QString description = catalogue::description(n);
+        if (description.isEmpty())
+            continue;
+        // "AVI-DivX Movie(*.avi)": the name, and the extension under it.
+        QString name = description;
+        QString extension = catalogue::extension(n);
+        if (const int star = description.lastIndexOf(QLatin1String("(*")); star > 0)
+            name = description.left(star).trimmed();
+        const QString detail =
+            extension.isEmpty() ? QString() : extension.mid(1).toUpper() + QStringLiteral(" file");
+        // Shown but inert: such a button says so by its grey name.
+        const bool reacts = ProfilePicker::takesClick(n) || ProfilePicker::takesPointer(n);
+        setButtonCaption(n, name, detail, !reacts);
+    }
+    // The page buttons keep their English captions unless the language file has others.
+    for (const char *page : {"Image94", "Image93", "Image2", "Image5"}) {
+        const QString key = QString::fromLatin1(page);
+        if (const QString text = texts.LookUpText(QStringLiteral("Picker"), key, {});
+            !text.isEmpty())
+            setPageCaption(key, text);
+    }
 }

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class TextLookup;
+
 class QFrame;
 
 // One picture of the picker with the text the program draws over it: a profile
@@ -71,6 +73,9 @@ public:
     void setButtonCaption(int number, const QString &title, const QString &detail, bool muted);
     void setCategoryCaption(int category, const QString &caption);
     void setPageCaption(const QString &page, const QString &caption);
+    // Category names and page captions from the interface texts, profile names and
+    // extensions from the catalogue; a profile that takes no click shows its name grey.
+    void applyCaptions(const TextLookup &texts);
     // Every panel at the layout's left and top; `pl_main` is placed by the window.
     void placePanels(int left, int top);
 
