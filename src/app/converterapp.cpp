@@ -19,6 +19,7 @@
 #include "shell/skinlayout.h"
 #include "shell/widgets/backgroundmode.h"
 #include "shell/widgets/captionwidgets.h"
+#include "shell/widgets/commandbinding.h"
 #include "shell/widgets/dialogs.h"
 #include "shell/widgets/dvdcutterwindow.h"
 #include "shell/widgets/folderdialog.h"
@@ -539,18 +540,7 @@ void ConverterApp::connectCommands()
         def((std::string("menu:") + menu).c_str(),
             [this, menu] { m_skinCommands->Skin1Click(QString::fromLatin1(menu)); });
 
-    // Every button, menu item and skin object runs its command through the table.
-    for (const CommandTable::Entry &e : CommandTable::entries()) {
-        const std::function<void()> run = m_commands.runner(QString::fromLatin1(e.id));
-        for (const char *name : e.buttons)
-            if (QAbstractButton *b = w.button(QString::fromLatin1(name)))
-                QObject::connect(b, &QAbstractButton::clicked, b, run);
-        for (const char *name : e.menuItems)
-            if (QAction *a = w.action(QString::fromLatin1(name)))
-                QObject::connect(a, &QAction::triggered, a, run);
-        for (const char *name : e.skinObjects)
-            m_skinCommands->setAction(QString::fromLatin1(name), run);
-    }
+    commandbinding::bind(m_commands, w, *m_skinCommands);
     w.onIconClick = m_commands.runner(QStringLiteral("profiles"));
     // The tray icon's menu holds the menu bar's own items, so it runs their commands
     // and shows their states.
@@ -580,42 +570,14 @@ void ConverterApp::connectCommands()
 
 void ConverterApp::updateCommandStates()
 {
-    MainWindow &w = *m_main;
     CommandStateTable::Inputs in;
     in.hasRows = !m_jobs.isEmpty();
     in.anySelected = m_jobs.anySelected();
     in.previewPlaying = previewPlaying();
     in.converting = m_session && m_session->converting();
     in.settling = (m_session && m_session->stopping()) || (m_importer && m_importer->importing());
-    const CommandStateTable::States states = CommandStateTable::compute(in);
-    m_commands.setStates(states);
-    // Every control of a command shows the command's state.
-    skin::SkinnedWindow *skinned = w.skinned();
-    for (const CommandTable::Entry &e : CommandTable::entries()) {
-        if (!e.stateItem)
-            continue;
-        const bool on = m_commands.isEnabled(QString::fromLatin1(e.id));
-        for (const char *name : e.buttons)
-            if (QAbstractButton *b = w.button(QString::fromLatin1(name)))
-                b->setEnabled(on);
-        for (const char *name : e.menuItems)
-            if (QAction *a = w.action(QString::fromLatin1(name)))
-                a->setEnabled(on);
-        // The skin's drawn buttons too; its invisible regions keep taking clicks, and
-        // their commands refuse with a word why.
-        if (skinned)
-            for (const char *name : e.skinObjects)
-                if (skin::SkinObject *o = skinned->FindObject(QString::fromLatin1(name));
-                    o && o->definition().kind == skin::ObjectKind::Button)
-                    o->setEnabled(on);
-    }
-    if (QAbstractButton *b = w.button(QStringLiteral("bt_start")))
-        b->setVisible(states.startShown);
-    if (QAbstractButton *b = w.button(QStringLiteral("Bt_Convertstop")))
-        b->setVisible(states.stopShown);
-    // The skin's start and stop objects lie under the buttons they stand for.
-    w.SetObjectVisible(QStringLiteral("converter"), states.startShown);
-    w.SetObjectVisible(QStringLiteral("stopconverter"), states.stopShown);
+    m_commands.setStates(CommandStateTable::compute(in));
+    commandbinding::showStates(m_commands, *m_main);
 }
 
 void ConverterApp::applySkinLayout()
