@@ -57,12 +57,12 @@ TEST(FfmpegCommand, TranslatesOldOptionsAndKeepsTheirOrder)
           {"-b:v", "1500000"},
           {"-b:a", "128000"},
           {"-ac", "2"},
-          {"-aspect", "1.3333"},
           {"-s", "320x240"},
           {"-ar", "44100"},
           {"-sn"},
           {"file:out.avi"}},
-         {{"-b"}, {"-ab"}, {"-n"}}},
+         // The frame's shape goes into the fit of the picture (see below), not a stretch.
+         {{"-b"}, {"-ab"}, {"-n"}, {"-aspect"}}},
         // Without -y nothing is overwritten, and no prompt waits for a key.
         {{"-i", "in.avi", "out.avi"}, {{"-nostdin"}, {"-n"}}, {{"-y"}}},
         // Profile options placed later override the size; both stay, in order.
@@ -136,6 +136,41 @@ TEST(FfmpegCommand, PictureSizesAreFittedToTheCodec)
     }
 }
 
+// The picture is fitted into the frame the converter asks for, by the frame's shape; a
+// stream copy, sound only, or no size leave the picture as it is. (The fit itself is
+// measured on decoded pictures in register_shapes_test.)
+TEST(FfmpegCommand, ThePictureIsFittedIntoTheFrameNotStretched)
+{
+    const struct {
+        Args args;
+        std::string fit; // empty: no fit
+    } cases[] = {
+        {{"-i", "a.avi", "-aspect", "1.7778", "-s", "640x360", "o.mp4"},
+         FfmpegCommand::fitFilter(640, 360, 1.7778)},
+        {{"-i", "a.avi", "-aspect", "16:9", "-s", "hd720", "o.mp4"},
+         FfmpegCommand::fitFilter(1280, 720, 16.0 / 9)},
+        {{"-i", "a.avi", "-s", "320x240", "-aspect", "4/3", "-vf", "hflip", "o.avi"},
+         "hflip," + FfmpegCommand::fitFilter(320, 240, 4.0 / 3)},
+        {{"-i", "a.avi", "-s", "320x240", "o.avi"}, FfmpegCommand::fitFilter(320, 240, 320.0 / 240)},
+        {{"-i", "a.avi", "-target", "ntsc-dvd", "-aspect", "16:9", "o.mpg"},
+         FfmpegCommand::fitFilter(720, 480, 16.0 / 9)},
+        {{"-i", "a.avi", "-target", "pal-vcd", "o.mpg"}, FfmpegCommand::fitFilter(352, 288, 4.0 / 3)},
+        {{"-i", "a.avi", "-aspect", "1.3333", "-s", "320x240", "-vcodec", "copy", "o.mkv"}, ""},
+        {{"-i", "a.avi", "-s", "320x240", "o.mp3"}, ""},
+        {{"-i", "a.avi", "-vcodec", "libx264", "o.mp4"}, ""},
+    };
+    for (const auto &c : cases) {
+        const FfmpegPlan plan = build(c.args);
+        if (c.fit.empty()) {
+            EXPECT_EQ(findRun(plan.argv, {"-vf"}), -1) << joined(plan.argv);
+            continue;
+        }
+        EXPECT_GE(findRun(plan.argv, {"-vf", c.fit}), 0) << joined(plan.argv);
+        EXPECT_EQ(findRun(plan.argv, {"-aspect"}), -1) << joined(plan.argv);
+    }
+    EXPECT_NE(FfmpegCommand::fitFilter(320, 240, 4.0 / 3).find("pad=320:240:"), std::string::npos);
+}
+
 TEST(FfmpegCommand, OutputPathComesLast)
 {
     const FfmpegPlan plan = build({"-i", "a.avi", "-vcodec", "mpeg4", "-sn", "/out/b c.avi"});
@@ -167,15 +202,17 @@ TEST(FfmpegCommand, DvdInputIsReadFromThePipeWithTheChosenStreams)
          {{"-f", "mpeg", "-probesize", "12000000"},
           {"-i", "pipe:0"},
           {"-filter_complex",
-           "[0:v:0]yadif=deint=interlaced[base];[base][0:i:0x21]overlay=eof_action=pass[v]", "-map",
-           "[v]"},
+           "[0:v:0]yadif=deint=interlaced[base];[base][0:i:0x21]overlay=eof_action=pass," +
+               FfmpegCommand::fitFilter(320, 240, 320.0 / 240) + "[v]",
+           "-map", "[v]"},
           {"-map", "0:i:0x80"},
           {"-s", "320x240"}},
          {{"-vf"}}},
         // Disc targets keep the interlaced picture; profile filters follow the overlay.
         {{"-i", dvd, "-target", "pal-dvd", "-vf", "hflip", "o.vob"},
          {true, "0:i:0x1c0", "0:i:0x20", 0},
-         {{"-filter_complex", "[0:v:0][0:i:0x20]overlay=eof_action=pass,hflip[v]"},
+         {{"-filter_complex", "[0:v:0][0:i:0x20]overlay=eof_action=pass,hflip," +
+                                  FfmpegCommand::fitFilter(720, 576, 4.0 / 3) + "[v]"},
           {"-map", "0:i:0x1c0"}},
          {{"-probesize"}, {"yadif"}}},
         {{"-i", dvd, "-vf", "hflip", "o.avi"},

@@ -1,6 +1,7 @@
 #include "common/ffmpegcommand.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
@@ -69,7 +70,106 @@ const std::string *findValue(const std::vector<EncoderOption> &options,
     return found;
 }
 
+// ffmpeg's names for picture sizes.
+bool namedSize(const std::string &name, int &width, int &height)
+{
+    static const struct {
+        const char *name;
+        int width, height;
+    } sizes[] = {{"sqcif", 128, 96},    {"qcif", 176, 144},   {"cif", 352, 288},
+                 {"4cif", 704, 576},    {"16cif", 1408, 1152}, {"qqvga", 160, 120},
+                 {"qvga", 320, 240},    {"vga", 640, 480},    {"svga", 800, 600},
+                 {"xga", 1024, 768},    {"uxga", 1600, 1200}, {"hd480", 852, 480},
+                 {"hd720", 1280, 720},  {"hd1080", 1920, 1080}, {"ntsc", 720, 480},
+                 {"pal", 720, 576},     {"film", 352, 240},   {"ntsc-film", 352, 240},
+                 {"2k", 2048, 1080},    {"4k", 4096, 2160},   {"uhd2160", 3840, 2160}};
+    for (const auto &s : sizes)
+        if (name == s.name) {
+            width = s.width;
+            height = s.height;
+            return true;
+        }
+    return false;
+}
+
+// "320x240" or a name; false for anything else.
+bool parseSize(const std::string &text, int &width, int &height)
+{
+    const size_t x = text.find('x');
+    if (x == std::string::npos)
+        return namedSize(lowerAscii(text), width, height);
+    char *end = nullptr;
+    const long w = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + x)
+        return false;
+    const long h = std::strtol(text.c_str() + x + 1, &end, 10);
+    if (*end != '\0' || w < 2 || h < 2 || w > 16384 || h > 16384)
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+// "16:9", "16/9" or "1.7778" as a ratio; 0 for anything else.
+double parseAspect(const std::string &text)
+{
+    char *end = nullptr;
+    const double first = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || first <= 0)
+        return 0;
+    if (*end == ':' || *end == '/') {
+        const char *from = end + 1;
+        const double second = std::strtod(from, &end);
+        if (end == from || *end != '\0' || second <= 0)
+            return 0;
+        return first / second;
+    }
+    return *end == '\0' ? first : 0;
+}
+
+// The standard frame of a disc target ("pal-dvd", "ntsc-vcd", ...).
+bool targetFrame(const std::string &target, int &width, int &height)
+{
+    const std::string t = lowerAscii(target);
+    const bool pal = t.rfind("pal", 0) == 0;
+    if (t.find("svcd") != std::string::npos) {
+        width = 480;
+        height = pal ? 576 : 480;
+    } else if (t.find("vcd") != std::string::npos) {
+        width = 352;
+        height = pal ? 288 : 240;
+    } else if (t.find("dvd") != std::string::npos || t.find("dv") != std::string::npos) {
+        width = 720;
+        height = pal ? 576 : 480;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string decimal(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    return text;
+}
+
 } // namespace
+
+std::string FfmpegCommand::fitFilter(int width, int height, double aspect)
+{
+    // The output's pixels are S wide for 1 high; the picture keeps the source's display
+    // shape (dar, sample aspect included) inside the frame, centred on black. A source
+    // already of the frame's size is kept as it is, with its own shape.
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    const std::string s = decimal(aspect * height / width);
+    const std::string same = "eq(iw," + w + ")*eq(ih," + h + ")";
+    return "scale=w='if(" + same + ",iw,min(" + w + ",2*trunc(" + h + "*dar/" + s + "/2)))'" +
+           ":h='if(" + same + ",ih,min(" + h + ",2*trunc(" + w + "*" + s + "/dar/2)))'" +
+           ",pad=" + w + ":" + h + ":(ow-iw)/2:(oh-ih)/2:black" +
+           // The scaled picture's sample shape comes out within rounding of S: made exact.
+           ",setsar='if(lt(abs(sar-" + s + "),0.02)," + s + ",sar)'";
+}
 
 std::string FfmpegCommand::modernCodec(const std::string &name, bool audio)
 {
@@ -284,6 +384,40 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
         }
     }
 
+    // Never stretched: the picture is fitted inside the frame by its display shape. The
+    // frame is the last -s (or the disc target's), its shape the last -aspect (or square
+    // pixels; 4:3 for a disc); the fit sets the output's sample shape itself.
+    std::string fit;
+    if (!videoOff && videoCodec != "copy") {
+        int width = 0, height = 0;
+        double aspect = 0;
+        bool sized = false;
+        for (size_t i = 0; i + 1 < translated.size(); ++i) {
+            if (translated[i] == "-s")
+                sized = parseSize(translated[i + 1], width, height);
+            else if (translated[i] == "-aspect")
+                aspect = parseAspect(translated[i + 1]);
+        }
+        if (!sized && discTarget) {
+            for (const EncoderOption &option : options)
+                if (option.name == "-target" && option.hasValue)
+                    sized = targetFrame(option.value, width, height);
+            if (sized && aspect <= 0)
+                aspect = 4.0 / 3.0;
+        }
+        if (sized) {
+            if (aspect <= 0)
+                aspect = double(width) / height;
+            fit = fitFilter(width, height, aspect);
+            for (size_t i = 0; i + 1 < translated.size();) {
+                if (translated[i] == "-aspect")
+                    translated.erase(translated.begin() + long(i), translated.begin() + long(i) + 2);
+                else
+                    ++i;
+            }
+        }
+    }
+
     if (audioOnly && !args.hasOption("-vn"))
         argv.push_back("-vn");
     if (!videoOff && !keepsOwnPixelFormat(videoCodec))
@@ -300,7 +434,9 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
                          std::to_string(crop[0]));
     }
     const std::string beforeChain = joinFilters(before);
-    const std::string afterChain = joinFilters(userFilters);
+    std::vector<std::string> after = userFilters;
+    after.push_back(fit);
+    const std::string afterChain = joinFilters(after);
     if (!videoOff) {
         if (dvd.active && !dvd.subtitleMap.empty()) {
             std::string graph = "[0:v:0]";

@@ -37,6 +37,9 @@ public:
     static bool isAudioOnlyExtension(const std::string &extension);
     // Paths go to ffmpeg with an explicit protocol, so "-x.avi" or "a:b.avi" stay file names.
     static std::string fileUrl(const std::string &path);
+    // The filters that fit a picture into a width x height frame shown at the aspect
+    // ratio, centred on black, never stretched.
+    static std::string fitFilter(int width, int height, double aspect);
     // Old x264 preset names become today's -preset or -profile:v.
     static std::vector<std::string> presetOptions(const std::string &name);
 };
