@@ -904,8 +904,7 @@ void ConverterApp::takeUpKeptQueue(std::function<void()> then)
         if (!m_edition.isFileEdition())
             m_dvd.fromJson(left->dvd);
         left->restoreInto(m_jobs, m_session->finishText(),
-                          m_texts->LookUpText(QStringLiteral("Add"), QStringLiteral("Status"),
-                                              QStringLiteral("Status")));
+                          readyText(*m_texts));
         m_main->jobListView()->setVisible(true);
         m_jobs.selectOnly(0);
         m_views->rowClicked();

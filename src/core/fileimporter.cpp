@@ -40,9 +40,10 @@ FileImporter::FileImporter(Context context) : m_c(std::move(context)) {}
 
 bool FileImporter::takenByAddFolder(const QString &fileName)
 {
-    static const QStringList extensions = {".avi", ".mpg", ".vob", ".mpeg", ".3gp",
-                                           ".mp4", ".flv", ".rm",  ".m4v",  ".rmvb",
-                                           ".wmv", ".asf", ".qt",  ".asx"};
+    static const QStringList extensions = {
+        ".avi", ".mpg",  ".vob", ".mpeg", ".3gp", ".mp4", ".flv", ".rm",  ".m4v", ".rmvb",
+        ".wmv", ".asf",  ".qt",  ".asx",  ".mkv", ".mov", ".webm", ".ts", ".m2ts", ".mts",
+        ".ogv", ".3g2", ".mxf", ".y4m"};
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 && extensions.contains(fileName.mid(dot).toLower());
 }
@@ -87,7 +88,10 @@ void FileImporter::probed(size_t index, const QByteArray &report)
     --m_running;
     m_reports[index] = report;
     while (m_appended < m_reports.size() && m_reports[m_appended]) {
-        addProbedFile(m_files[qsizetype(m_appended)], *m_reports[m_appended]);
+        const QString path = m_files[qsizetype(m_appended)];
+        QString why;
+        if (!addProbedFile(path, *m_reports[m_appended], &why))
+            m_skipped << QFileInfo(path).fileName() + QStringLiteral(": ") + why;
         m_reports[m_appended].reset();
         ++m_appended;
     }
@@ -112,6 +116,12 @@ void FileImporter::endImport()
     if (m_c.lvClick)
         m_c.lvClick();
     m_c.commands.UpdateCommandStates();
+    // One notice for the whole batch, naming each file left out and why.
+    if (!m_skipped.isEmpty())
+        m_c.boxes.information(
+            m_c.texts.LookUpText(QStringLiteral("Add"), QStringLiteral("Skipped"),
+                                 QStringLiteral("These files were not added:")) +
+            QStringLiteral("\n\n") + m_skipped.join(QLatin1Char('\n')));
     if (m_c.importEnded)
         m_c.importEnded();
 }
@@ -145,6 +155,7 @@ void FileImporter::addFilePaths(const QStringList &files)
     beginImport();
     if (m_c.showJobList)
         m_c.showJobList();
+    m_skipped.clear();
     m_files = files;
     m_reports.assign(size_t(files.size()), std::nullopt);
     m_started = 0;
@@ -216,17 +227,34 @@ void FileImporter::addFolderPath(const QString &folder)
     addFilePaths(files);
 }
 
-bool FileImporter::addProbedFile(const QString &path, const QByteArray &report)
+bool FileImporter::addProbedFile(const QString &path, const QByteArray &report, QString *why)
 {
-    ProbeReport probe = parseProbeReport(QString::fromUtf8(report));
+    const QString text = QString::fromUtf8(report);
+    ProbeReport probe = parseProbeReport(text);
+    const auto skip = [&](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (!isInteger(probe.bitrate)) {
+        // The probe's own words: the last line it said, without the file's name before it.
+        QString said;
+        for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.trimmed().isEmpty())
+                said = line.trimmed();
+        if (const qsizetype colon = said.lastIndexOf(QStringLiteral(": ")); colon >= 0)
+            said = said.mid(colon + 2);
+        return skip(said.isEmpty() ? QStringLiteral("not a media file") : said);
+    }
+    // Sound alone is no video to convert, unless the output is sound too.
+    if (probe.videoFormat.isEmpty() && probe.size.isEmpty() && !m_c.builder.soundOnlyOutput())
+        return skip(probe.audioFormat.isEmpty() ? QStringLiteral("not a media file")
+                                                : QStringLiteral("no video stream"));
 
     const QFileInfo info(path);
     const QString fileName = info.fileName();
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString caption = dot > 0 ? fileName.left(dot) : fileName;
-
-    if (!isInteger(probe.bitrate))
-        return false;
 
     const int row = m_c.jobs.appendRow(caption);
     m_c.builder.setEstimateRow(row);
@@ -267,6 +295,6 @@ bool FileImporter::addProbedFile(const QString &path, const QByteArray &report)
     m_c.jobs.setCell(row, JobList::TimeColumn, probe.duration);
     m_c.jobs.setCell(row, JobList::OutputSizeColumn,
                      outputSizeText(m_c.builder.estimateKbps(), timeTextToSeconds(probe.duration)));
-    m_c.jobs.setCell(row, JobList::StatusColumn, addText(m_c.texts, QStringLiteral("Status")));
+    m_c.jobs.setCell(row, JobList::StatusColumn, readyText(m_c.texts));
     return true;
 }

@@ -71,8 +71,12 @@ public:
     // Files and folders dropped on the list: refused as Add Files refuses; a folder
     // gives the files Add Folder takes from it.
     void addDroppedPaths(const QStringList &paths);
-    // Appends the row of a file from its probe report; false when the file was skipped.
-    bool addProbedFile(const QString &path, const QByteArray &report);
+    // Appends the row of a file from its probe report; false when the file was skipped,
+    // with the reason in why ("no video stream", "not a media file", or what the
+    // decoder said).
+    bool addProbedFile(const QString &path, const QByteArray &report, QString *why = nullptr);
+    // The files the last import skipped, each "name: reason"; shown in one notice after it.
+    const QStringList &skipped() const { return m_skipped; }
 
     // Probes running at once.
     static int parallelProbes();
@@ -92,6 +96,7 @@ private:
 
     Context m_c;
     bool m_importing = false;
+    QStringList m_skipped;
     QStringList m_files;                              // of the running import, in order
     std::vector<std::optional<QByteArray>> m_reports; // by file, once probed
     size_t m_started = 0;

@@ -101,6 +101,14 @@ bool RequestBuilder::amrOutput() const
     return ext == QLatin1String(".3gp") || ext == QLatin1String(".amr");
 }
 
+bool RequestBuilder::soundOnlyOutput() const
+{
+    static const QStringList sound = {".mp3", ".wav", ".aac", ".ac3", ".ogg", ".oga", ".mp2",
+                                      ".wma", ".ra",  ".aiff", ".aif", ".au", ".m4a", ".amr",
+                                      ".flac", ".opus", ".mka", ".dts"};
+    return sound.contains(m_profile.profileExtension().toLower());
+}
+
 bool RequestBuilder::keepsSourceSize() const
 {
     // An empty size box (a profile that remembers no choice, on a fresh install) would

@@ -17,6 +17,9 @@ struct ProfileState;
 class RequestBuilder
 {
 public:
+    // Whether the active profile's output holds sound alone (.mp3, .m4a, ...).
+    bool soundOnlyOutput() const;
+
     RequestBuilder(const JobList &jobs, const Edition &edition, const ProfileState &profile,
                    const FormatSettings &settings, const TextLookup &texts);
 

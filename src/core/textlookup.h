@@ -15,7 +15,21 @@ public:
 // Texts the program places into lists ("No Video", the source-quality items, the
 // added-row status): section "Add", keyed by the English text. Special list items
 // are recognised later by this same text.
-inline QString addText(const TextLookup &texts, const QString &english)
+inline QString addText(const TextLookup &texts, const QString &key)
 {
-    return texts.LookUpText(QStringLiteral("Add"), english, english);
+    // Keys keep the spelling the language files know them by; the English shown is right.
+    if (key == QLatin1String("The Original Video Quliay"))
+        return texts.LookUpText(QStringLiteral("Add"), key,
+                                QStringLiteral("The Original Video Quality"));
+    if (key == QLatin1String("The Original Audio Quliay"))
+        return texts.LookUpText(QStringLiteral("Add"), key,
+                                QStringLiteral("The Original Audio Quality"));
+    return texts.LookUpText(QStringLiteral("Add"), key, key);
+}
+
+// What an idle row's Status cell says ("Ready").
+inline QString readyText(const TextLookup &texts)
+{
+    return texts.LookUpText(QStringLiteral("Add"), QStringLiteral("Status"),
+                            QStringLiteral("Ready"));
 }

@@ -179,8 +179,7 @@ void TitleListing::read(const QString &path, bool chapters)
         file.subPicDescs << r.subPicDesc(i);
     const QString audioId =
         file.audioDescs.isEmpty() ? QStringLiteral("0") : streamIdOf(file.audioDescs.first());
-    const QString status = m_c.texts.LookUpText(QStringLiteral("Add"), QStringLiteral("Status"),
-                                                QStringLiteral("Status"));
+    const QString status = readyText(m_c.texts);
     const QString video = r.videoDesc();
     const QString size = pictureSizeWord(video);
 

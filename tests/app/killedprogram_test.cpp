@@ -269,7 +269,7 @@ TEST(KilledProgram, TheNextStartOffersTheJobListItLeft)
     EXPECT_EQ(row.value(QStringLiteral("caption")).toString(), QStringLiteral("long_640x480"));
     EXPECT_TRUE(row.value(QStringLiteral("checked")).toBool());
     EXPECT_EQ(row.value(QStringLiteral("cells")).toArray().at(3).toString(),
-              QStringLiteral("Status"))
+              QStringLiteral("Ready"))
         << "the interrupted row is ready to run again";
 
     // X ends the program at once, and cleanly: the kept list goes.

@@ -137,7 +137,7 @@ TEST(Startup, AddedFilesShowInTheJobList)
     EXPECT_EQ(text(0, 1), QStringLiteral("320x240"));
     EXPECT_EQ(text(0, 2).left(7), QStringLiteral("00:00:0"));
     EXPECT_TRUE(text(0, 3).endsWith(QStringLiteral("MB")));
-    EXPECT_EQ(text(1, 4), QStringLiteral("Status"));
+    EXPECT_EQ(text(1, 4), QStringLiteral("Ready"));
     EXPECT_EQ(model->index(1, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Width * Height"));
     EXPECT_TRUE(w.button(QStringLiteral("bt_start"))->isEnabled());
@@ -235,7 +235,7 @@ TEST(Startup, SettingsDialogShowsAndChangesTheFormatChoices)
     EXPECT_EQ(size->itemText(size->count() - 1), QStringLiteral("The original width and height"));
     EXPECT_EQ(size->currentIndex(), 0);
     EXPECT_EQ(video->count(), 6);
-    EXPECT_EQ(video->currentText(), QStringLiteral("The Original Video Quliay"));
+    EXPECT_EQ(video->currentText(), QStringLiteral("The Original Video Quality"));
     EXPECT_EQ(channel->currentText(), QStringLiteral("Stereo"));
 
     dialog.grab().save(testenv::programDir() + QStringLiteral("/../screenshots/settings.png"));

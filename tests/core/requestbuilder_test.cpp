@@ -174,8 +174,8 @@ TEST_F(BuilderFixture, AnEmptySizeBoxKeepsTheSourceSize)
 TEST_F(BuilderFixture, SourceQualityItemsUseTheSourceRates)
 {
     useProfile(2, QStringLiteral("AVI-DivX Movie(*.avi)"), {QStringLiteral("320x240")});
-    format.cb_videobitrate.addItem(QStringLiteral("The Original Video Quliay"));
-    format.cb_audiobitrate.addItem(QStringLiteral("The Original Audio Quliay"));
+    format.cb_videobitrate.addItem(QStringLiteral("The Original Video Quality"));
+    format.cb_audiobitrate.addItem(QStringLiteral("The Original Audio Quality"));
     format.cb_videobitrate.setSelected(5);
     format.cb_audiobitrate.setSelected(5);
     builder.fillRequest(0, request);

@@ -136,7 +136,7 @@ TEST(TitleListing, SkipsEmptyAndShortTitlesAndNumbersWithoutGaps)
     EXPECT_EQ(r.jobs.cell(1, JobList::TimeColumn), QStringLiteral("01:01:01"));
     EXPECT_EQ(r.jobs.cell(1, JobList::SizeColumn), QStringLiteral("720x576"));
     EXPECT_EQ(r.jobs.cell(1, JobList::OutputSizeColumn), QStringLiteral("3661 KB"));
-    EXPECT_EQ(r.jobs.status(1), QStringLiteral("Status"));
+    EXPECT_EQ(r.jobs.status(1), QStringLiteral("Ready"));
     const Toriginalinfo &facts = r.jobs.originalInfo(0);
     EXPECT_EQ(facts.videoFormat, QStringLiteral("MPEG-2 "));
     EXPECT_EQ(facts.audioFormat, QStringLiteral("German ")) << "the description of stream 1";

@@ -20,8 +20,8 @@ TEST_F(ProfileFixture, DiscTargetsOfferOnlyTheTvStandards)
 
 TEST_F(ProfileFixture, SourceQualityItemsFollowEditionRangeAndExtension)
 {
-    const QString video = QStringLiteral("The Original Video Quliay");
-    const QString audio = QStringLiteral("The Original Audio Quliay");
+    const QString video = QStringLiteral("The Original Video Quality");
+    const QString audio = QStringLiteral("The Original Audio Quality");
     const struct {
         int number;
         bool offered;

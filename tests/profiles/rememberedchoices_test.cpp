@@ -4,8 +4,8 @@ TEST_F(ProfileFixture, FreshFileEditionUsesSourceQualityWhereOffered)
 {
     selector->selectProfile(2);
     EXPECT_EQ(format.cb_size.selected(), -1); // position 4 is beyond a three-item list
-    EXPECT_EQ(format.cb_videobitrate.selectedItem(), QStringLiteral("The Original Video Quliay"));
-    EXPECT_EQ(format.cb_audiobitrate.selectedItem(), QStringLiteral("The Original Audio Quliay"));
+    EXPECT_EQ(format.cb_videobitrate.selectedItem(), QStringLiteral("The Original Video Quality"));
+    EXPECT_EQ(format.cb_audiobitrate.selectedItem(), QStringLiteral("The Original Audio Quality"));
     EXPECT_EQ(format.cb_channel.selectedItem(), QStringLiteral("Stereo"));
 
     selector->selectProfile(4); // ".mp4": no sixth item, so no selection

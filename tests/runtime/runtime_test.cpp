@@ -217,7 +217,7 @@ TEST_F(Runtime, ConvertsCheckedRowsWithProgressAndNumberedNames)
         EXPECT_GT(mediaSeconds(out(QString::fromUtf8(name))), 1.5) << name;
     EXPECT_FALSE(QFile::exists(out(QStringLiteral("clip_3.avi"))));
     EXPECT_EQ(jobs.status(0), QStringLiteral("Finish"));
-    EXPECT_EQ(jobs.status(1), QStringLiteral("Status"));
+    EXPECT_EQ(jobs.status(1), QStringLiteral("Ready"));
     EXPECT_EQ(jobs.status(2), QStringLiteral("Finish"));
     EXPECT_EQ(jobs.status(3), QStringLiteral("Finish"));
     for (int row : {0, 2, 3}) {
@@ -270,7 +270,7 @@ TEST_F(Runtime, StopDuringTheSecondRowLeavesAPlayablePartAndStillMerges)
     EXPECT_GT(part, 0.5);
     EXPECT_LT(part, 19.0);
     EXPECT_EQ(jobs.status(0), QStringLiteral("Finish"));
-    EXPECT_EQ(jobs.status(2), QStringLiteral("Status"));
+    EXPECT_EQ(jobs.status(2), QStringLiteral("Ready"));
     EXPECT_FALSE(QFile::exists(out(QStringLiteral("clip.mpg.avi"))));
     EXPECT_TRUE(shell.calls.isEmpty());
     EXPECT_NEAR(mediaSeconds(out(QStringLiteral("join.avi"))),
@@ -422,8 +422,12 @@ TEST_F(Runtime, AddFolderProbesEachTakenFileAndSkipsUnreadableOnes)
 {
     const QString folder = dir.path() + QStringLiteral("/mixed ü");
     QDir().mkpath(folder + QStringLiteral("/sub.mpg"));
-    for (const char *name : {"clip.avi", "clip.mp4", "broken.avi", "video_only.mkv"})
+    for (const char *name : {"clip.avi", "clip.mp4", "broken.avi", "video_only.mkv", "clip.webm",
+                             "clip.ogv", "audio_only.mp3"})
         QFile::copy(clip(QString::fromUtf8(name)), folder + '/' + QString::fromUtf8(name));
+    // A phone's and a camera's files, and a transport stream.
+    QFile::copy(clip(QStringLiteral("rgb.mov")), folder + QStringLiteral("/phone.MOV"));
+    QFile::copy(clip(QStringLiteral("clip.mpg")), folder + QStringLiteral("/camera.mts"));
     QFile::copy(clip(QStringLiteral("clip.mpg")), folder + QStringLiteral("/Holiday.2009.MPG"));
     QFile notes(folder + QStringLiteral("/notes.txt"));
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
@@ -436,9 +440,14 @@ TEST_F(Runtime, AddFolderProbesEachTakenFileAndSkipsUnreadableOnes)
     QStringList captions;
     for (int row = 0; row < jobs.rowCount(); ++row)
         captions << jobs.caption(row);
-    // .mkv is not in the folder list, sub.mpg is a folder and broken.avi does not probe.
-    EXPECT_EQ(captions, (QStringList{"Holiday.2009", "clip", "clip"}));
+    // sub.mpg is a folder, notes.txt and the .mp3 are not taken, broken.avi does not probe.
+    EXPECT_EQ(captions, (QStringList{"Holiday.2009", "camera", "clip", "clip", "clip", "clip",
+                                     "phone", "video_only"}));
     EXPECT_TRUE(jobs.isSelected(0));
+    // One notice after the batch names the file left out and why, in the decoder's words.
+    ASSERT_EQ(boxes.calls.size(), 1) << boxes.calls.join('\n').toStdString();
+    EXPECT_TRUE(boxes.calls[0].startsWith(QStringLiteral("information: ")));
+    EXPECT_TRUE(boxes.calls[0].contains(QStringLiteral("broken.avi: ")));
 
     const Toriginalinfo &mpg = jobs.originalInfo(0);
     EXPECT_EQ(mpg.sourcePath, folder + QStringLiteral("/Holiday.2009.MPG"));
@@ -450,12 +459,48 @@ TEST_F(Runtime, AddFolderProbesEachTakenFileAndSkipsUnreadableOnes)
     EXPECT_EQ(jobs.cell(0, JobList::SizeColumn), QStringLiteral("320x240"));
     EXPECT_EQ(jobs.cell(0, JobList::TimeColumn), mpg.durationText);
     EXPECT_TRUE(jobs.cell(0, JobList::OutputSizeColumn).endsWith(QStringLiteral("MB")));
-    EXPECT_EQ(jobs.status(0), QStringLiteral("Status"));
-    const Toriginalinfo &mp4 = jobs.originalInfo(2);
+    EXPECT_EQ(jobs.status(0), QStringLiteral("Ready"));
+    const Toriginalinfo &mp4 = jobs.originalInfo(3);
     EXPECT_EQ(mp4.videoFormat, QStringLiteral("h264"));
     EXPECT_EQ(mp4.audioFormat, QStringLiteral("aac"));
     EXPECT_EQ(mp4.channels, QStringLiteral(" stereo"));
     EXPECT_EQ(mp4.sampleRate, QStringLiteral(" 44100 Hz"));
+}
+
+// Files that cannot be converted are left out of Add Files with one notice for the batch:
+// each named, with the reason the probe gave.
+TEST_F(Runtime, SkippedFilesAreNamedWithTheirReasonsInOneNotice)
+{
+    const QString truncated = dir.path() + QStringLiteral("/cut short.mp4");
+    {
+        QFile whole(clip(QStringLiteral("clip.mp4")));
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        QFile part(truncated);
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+        part.write(whole.read(3000));
+    }
+    const QString noise = dir.path() + QStringLiteral("/noise.avi");
+    {
+        QFile file(noise);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes(20000, '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919 + 13) % 251);
+        file.write(bytes);
+    }
+    dialogs.files = {truncated, clip(QStringLiteral("clip.avi")), noise,
+                     clip(QStringLiteral("audio_only.mp3"))};
+    importer->addFiles();
+    ASSERT_TRUE(waitUntil([this] { return !importer->importing(); }, 60000));
+    ASSERT_EQ(jobs.rowCount(), 1);
+    EXPECT_EQ(jobs.caption(0), QStringLiteral("clip"));
+    ASSERT_EQ(boxes.calls.size(), 1) << boxes.calls.join('\n').toStdString();
+    const QString notice = boxes.calls[0];
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("information: ")));
+    for (const char *line : {"cut short.mp4: Invalid data found when processing input",
+                             "noise.avi: Invalid data found when processing input",
+                             "audio_only.mp3: no video stream"})
+        EXPECT_TRUE(notice.contains(QString::fromUtf8(line))) << line << " in " << notice.toStdString();
 }
 
 TEST_F(Runtime, AMissingEncoderIsReportedAndStopClosesTheRun)

@@ -99,9 +99,17 @@ TEST_F(StringsFixture, ShippedFilesFillEveryRoleAndKey)
     for (const CaptionEntry &e : captions::table())
         EXPECT_NE(lug.readString(e.section, e.key, QStringLiteral("\x01")), QStringLiteral("\x01"))
             << e.section << "/" << e.key;
-    for (const char *key : {"No Video", "The Original Video Quliay", "The Original Audio Quliay",
-                            "The original width and height", "Status"})
-        EXPECT_EQ(lug.readString("Add", key, ""), QString::fromLatin1(key));
+    // The list items and an idle row's status are known by their first keys; the English
+    // they show is spelt right and says what a person expects.
+    const struct {
+        const char *key, *shown;
+    } items[] = {{"No Video", "No Video"},
+                 {"The Original Video Quliay", "The Original Video Quality"},
+                 {"The Original Audio Quliay", "The Original Audio Quality"},
+                 {"The original width and height", "The original width and height"},
+                 {"Status", "Ready"}};
+    for (const auto &item : items)
+        EXPECT_EQ(lug.readString("Add", item.key, ""), QString::fromLatin1(item.shown));
     EXPECT_EQ(lug.readString("Caption", "Failed", ""), QStringLiteral("Failed"));
 }
 

@@ -10,7 +10,10 @@ QStringList QtFileDialogs::nameFilters()
     const std::pair<const char *, const char *> filters[] = {
         {"All Support Format",
          "*.avi;*.mpg;*.mpeg;*.wmv;*.asf;*.asx;*.mov;*.dat;*.qt;*.vob;*.3gp;*.3g2;*.mp4;*.m4v;"
-         "*.rm;*.rmvb;*.ram;*.mkv;*.flv;*.mjpg;*.mjpeg;*.ts;*.m2ts;*.h264;*.xwmv;*.yuv;"},
+         "*.rm;*.rmvb;*.ram;*.mkv;*.flv;*.mjpg;*.mjpeg;*.ts;*.m2ts;*.h264;*.xwmv;*.yuv;"
+         "*.webm;*.mts;*.ogv;*.mxf;*.y4m;"},
+        {"WebM and Matroska Format(*.webm;*.mkv;)", "*.webm;*.mkv;"},
+        {"MPEG-TS Format(*.ts;*.m2ts;*.mts;)", "*.ts;*.m2ts;*.mts;"},
         {"WMV Format(*.wmv;*.asf;*.asx;)", "*.wmv;*.asf;*.asx;"},
         {"MPEG Format(*.mpg;*.mpeg;)", "*.mpg;*.mpeg;"},
         {"AVI Format(*.avi;)", "*.avi;"},
