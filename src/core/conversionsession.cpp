@@ -16,9 +16,9 @@
 #include "platform/shellactions.h"
 
 #include <QDir>
-#include <QPointer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 ConversionSession::ConversionSession(SessionContext context, QObject *parent)
     : QObject(parent), m_c(std::move(context))

@@ -237,6 +237,9 @@ bool FileImporter::addProbedFile(const QString &path, const QByteArray &report, 
         return false;
     };
     if (!isInteger(probe.bitrate)) {
+        // Media whose facts are incomplete (a picture, a stream without a bit rate).
+        if (text.contains(QLatin1String("Input #0")))
+            return skip(QStringLiteral("its length and bit rate cannot be read"));
         // The probe's own words: the last line it said, without the file's name before it.
         QString said;
         for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
