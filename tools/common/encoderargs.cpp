@@ -45,6 +45,7 @@ bool EncoderArgs::isFlag(const std::string &name)
                                                   "-dn",
                                                   "-sameq",
                                                   "-deinterlace",
+                                                  "-evenloudness",
                                                   "-shortest",
                                                   "-nostdin",
                                                   "-stdin",

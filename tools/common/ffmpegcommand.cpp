@@ -1,6 +1,7 @@
 #include "common/ffmpegcommand.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -241,8 +242,52 @@ std::vector<std::string> FfmpegCommand::presetOptions(const std::string &name)
     return {};
 }
 
+namespace
+{
+constexpr const char *kLoudnessTarget = "I=-16:TP=-1.5:LRA=11";
+
+// The value of "key" : "value" in loudnorm's JSON report; empty when absent.
+std::string reportValue(const std::string &report, const std::string &key)
+{
+    const size_t at = report.rfind("\"" + key + "\"");
+    if (at == std::string::npos)
+        return {};
+    const size_t open = report.find('"', report.find(':', at) + 1);
+    const size_t close = open == std::string::npos ? open : report.find('"', open + 1);
+    if (close == std::string::npos)
+        return {};
+    return report.substr(open + 1, close - open - 1);
+}
+} // namespace
+
+std::vector<std::string> FfmpegCommand::loudnessMeasurement(const std::string &input,
+                                                            const std::string &program)
+{
+    return {program, "-nostdin", "-hide_banner", "-nostats", "-i",
+            fileUrl(input), "-vn", "-sn", "-dn", "-af",
+            std::string("loudnorm=") + kLoudnessTarget + ":print_format=json", "-f", "null", "-"};
+}
+
+std::string FfmpegCommand::loudnessFilter(const std::string &measurementOutput)
+{
+    const char *keys[] = {"input_i", "input_tp", "input_lra", "input_thresh", "target_offset"};
+    const char *names[] = {"measured_I", "measured_TP", "measured_LRA", "measured_thresh",
+                           "offset"};
+    std::string filter = std::string("loudnorm=") + kLoudnessTarget;
+    for (size_t i = 0; i < 5; ++i) {
+        const std::string value = reportValue(measurementOutput, keys[i]);
+        char *end = nullptr;
+        const double number = std::strtod(value.c_str(), &end);
+        if (value.empty() || end == value.c_str() || !std::isfinite(number))
+            return {};
+        filter += std::string(":") + names[i] + "=" + value;
+    }
+    // loudnorm works at 192 kHz; the profile's own rate, if any, follows.
+    return filter + ":linear=true,aresample=48000";
+}
+
 FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dvd,
-                                const std::string &program)
+                                const std::string &program, const std::string &soundFilter)
 {
     FfmpegPlan plan;
     std::vector<std::string> &argv = plan.argv;
@@ -320,7 +365,7 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
         } else if (oneOf(name, {"-vf", "-filter:v"})) {
             userFilters.push_back(value);
             continue;
-        } else if (name == "-deinterlace") {
+        } else if (name == "-deinterlace" || name == "-evenloudness") {
             continue;
         } else if (name == "-sameq") {
             plan.notes.push_back("-sameq is no longer supported; the bit rate is used instead");
@@ -458,6 +503,17 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
     if (dvd.active && !audioOff && !dvd.audioMap.empty())
         argv.insert(argv.end(), {"-map", dvd.audioMap});
 
+    if (!soundFilter.empty() && !audioOff) {
+        // After the profile's own sound filter, in one chain.
+        bool merged = false;
+        for (size_t i = 0; i + 1 < translated.size(); ++i)
+            if (oneOf(translated[i], {"-af", "-filter:a"})) {
+                translated[i + 1] += "," + soundFilter;
+                merged = true;
+            }
+        if (!merged)
+            translated.insert(translated.end(), {"-af", soundFilter});
+    }
     argv.insert(argv.end(), translated.begin(), translated.end());
     // A .vob without NAV packs does not play as DVD video.
     if (extension == "vob" && !args.hasOption("-f"))

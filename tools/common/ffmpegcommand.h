@@ -28,8 +28,18 @@ struct FfmpegPlan {
 class FfmpegCommand
 {
 public:
+    // soundFilter goes after the profile's own sound filters (the loudness of an even-out).
     static FfmpegPlan build(const EncoderArgs &args, const DvdStreamPlan &dvd = {},
-                            const std::string &program = "ffmpeg");
+                            const std::string &program = "ffmpeg",
+                            const std::string &soundFilter = {});
+
+    // "Even out loudness": the call that measures the source's sound (EBU R128), and the
+    // filter that brings it to -16 LUFS with true peaks at or under -1.5 dBTP from what
+    // that call printed; empty when the measurement says nothing usable (no sound,
+    // silence).
+    static std::vector<std::string> loudnessMeasurement(const std::string &input,
+                                                        const std::string &program = "ffmpeg");
+    static std::string loudnessFilter(const std::string &measurementOutput);
 
     // Current encoder name for a codec name the old encoder knew.
     static std::string modernCodec(const std::string &name, bool audio);

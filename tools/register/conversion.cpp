@@ -11,6 +11,7 @@
 #include "dvd/dvdinput.h"
 #include "dvd/playpath.h"
 #include "dvd/sectorstream.h"
+#include "process/capturedrun.h"
 #include "process/childprocess.h"
 #include "process/fdio.h"
 
@@ -371,7 +372,25 @@ int runConversion(const EncoderArgs &args)
         }
     }
 
-    const FfmpegPlan plan = FfmpegCommand::build(args, dvdPlan);
+    // Even out loudness: the sound is measured first, in a pass of its own, and the
+    // conversion brings it to the target in one linear step.
+    std::string soundFilter;
+    if (args.hasOption("-evenloudness") && !args.hasOption("-an")) {
+        if (dvdSource) {
+            notes.push_back("the loudness of a DVD title is left as it is");
+        } else {
+            const process::CapturedRun measured =
+                process::runCaptured(FfmpegCommand::loudnessMeasurement(args.input()), true);
+            if (g_stopSeen || g_parentGone) {
+                printError("stopped before the conversion began");
+                return 1;
+            }
+            soundFilter = FfmpegCommand::loudnessFilter(measured.out);
+            if (soundFilter.empty())
+                notes.push_back("the sound could not be measured; its loudness is left as it is");
+        }
+    }
+    const FfmpegPlan plan = FfmpegCommand::build(args, dvdPlan, "ffmpeg", soundFilter);
     notes.insert(notes.end(), plan.notes.begin(), plan.notes.end());
     for (const std::string &note : notes)
         printError(note);

@@ -1,0 +1,63 @@
+// Even out loudness: register.dat measures a source's sound and brings it to -16 LUFS,
+// whether it was quiet or loud. The result is measured with ffmpeg's own EBU R128 meter.
+#include "tools/toolsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace toolsupport;
+
+namespace
+{
+
+// The integrated loudness of the file's sound, in LUFS, as the ebur128 filter reports it.
+double integratedLoudness(const std::string &path)
+{
+    const process::CapturedRun run = process::runCaptured(
+        {"ffmpeg", "-nostdin", "-nostats", "-i", "file:" + path, "-af", "ebur128", "-f", "null",
+         "-"},
+        true);
+    const size_t summary = run.out.rfind("Integrated loudness:");
+    const size_t at = summary == std::string::npos ? summary : run.out.find("I:", summary);
+    return at == std::string::npos ? 0 : std::strtod(run.out.c_str() + at + 2, nullptr);
+}
+
+} // namespace
+
+TEST(RegisterLoudness, QuietAndLoudSourcesEndAtTheTarget)
+{
+    TempDir dir;
+    const struct {
+        const char *name;
+        const char *gain;
+    } sources[] = {{"quiet", "-20dB"}, {"loud", "+12dB"}};
+    for (const auto &s : sources) {
+        const std::string source = dir.file(std::string(s.name) + ".mp4");
+        const std::string output = dir.file(std::string(s.name) + " even.mp4");
+        // A tone under a plain picture, six seconds long.
+        ASSERT_EQ(process::runCaptured({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f",
+                                        "lavfi", "-i",
+                                        std::string("sine=f=440:d=6,volume=") + s.gain, "-f",
+                                        "lavfi", "-i", "color=gray:s=160x120:d=6", "-shortest",
+                                        "file:" + source})
+                      .exitCode,
+                  0);
+        const double before = integratedLoudness(source);
+        EXPECT_GT(std::abs(before + 16), 4) << s.name << " starts away from the target";
+        const process::CapturedRun run =
+            runTool("register.dat", {"-y", "-i", source, "-b", "400000", "-ab", "128000", "-ar",
+                                     "44100", "-s", "160x120", "-evenloudness", output});
+        ASSERT_EQ(run.exitCode, 0) << s.name << ": " << run.out << run.err;
+        EXPECT_NEAR(integratedLoudness(output), -16.0, 1.0) << s.name;
+    }
+
+    // Without the option the sound is left as it is.
+    const std::string plain = dir.file("plain.mp4");
+    ASSERT_EQ(runTool("register.dat", {"-y", "-i", dir.file("quiet.mp4"), "-b", "400000", "-ab",
+                                       "128000", "-ar", "44100", "-s", "160x120", plain})
+                  .exitCode,
+              0);
+    EXPECT_NEAR(integratedLoudness(plain), integratedLoudness(dir.file("quiet.mp4")), 1.0);
+}
