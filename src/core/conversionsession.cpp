@@ -170,6 +170,8 @@ void ConversionSession::convertFileRow()
     m_c.jobs.setState(m_rowPointer, JobState::Running);
     m_c.jobs.setOutputPath(m_rowPointer, m_c.request.outputPath);
     m_c.builder.fillRequest(m_rowPointer, m_c.request);
+    if (m_c.settings.evenLoudness)
+        m_c.request.profileOptions += QStringLiteral(" -evenloudness");
     m_c.merge.addMergeInput(m_rowPointer, m_c.request.outputPath);
     emit rowStarted(m_rowPointer);
     m_c.encoder.startEncoder(m_c.request);
@@ -189,6 +191,8 @@ void ConversionSession::convertNextDvdRow()
     m_c.jobs.setState(m_rowPointer, JobState::Running);
     m_c.jobs.setOutputPath(m_rowPointer, m_c.request.outputPath);
     m_c.builder.fillRequest(m_rowPointer, m_c.request);
+    if (m_c.settings.evenLoudness)
+        m_c.request.profileOptions += QStringLiteral(" -evenloudness");
     m_c.encoder.resetProgressDisplay();
     m_c.merge.addMergeInput(m_rowPointer, m_c.request.outputPath);
     emit rowStarted(m_rowPointer);

@@ -15,6 +15,8 @@ struct FormatSettings {
     // The finish choice `rg_finish`: its three captions and the chosen position.
     QStringList finishItems;
     int rg_finish = 0;
+    // "Even out loudness", as the dialog shows it until OK takes it.
+    bool evenLoudness = false;
 
     FormatSettings();
     // Captions and items as the window starts with them (English).

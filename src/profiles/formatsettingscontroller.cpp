@@ -12,11 +12,13 @@ FormatSettingsController::FormatSettingsController(Context context) : m_c(std::m
 void FormatSettingsController::show()
 {
     m_c.settings.rg_finish = m_c.queue.finishAction;
+    m_c.settings.evenLoudness = m_c.queue.evenLoudness;
 }
 
 void FormatSettingsController::Button1Click()
 {
     m_c.queue.finishAction = m_c.settings.rg_finish;
+    m_c.queue.evenLoudness = m_c.settings.evenLoudness;
     if (m_c.recomputeOutputSizes)
         m_c.recomputeOutputSizes();
     m_c.remembered.storeProfileChoices(m_c.profile.activeProfile);

@@ -593,3 +593,17 @@ TEST_F(SessionFixture, StopLeavesTheRowsNotReachedIdle)
     EXPECT_EQ(jobs.state(2), JobState::Idle);
     EXPECT_EQ(runs, 0);
 }
+
+// "Even out loudness" asks the encoder of every row to measure and even out the sound.
+TEST_F(SessionFixture, EvenLoudnessReachesEveryRowsEncoder)
+{
+    for (const bool on : {false, true}) {
+        encoder.started.clear();
+        settings.evenLoudness = on;
+        addRow(QStringLiteral("one"));
+        queue->startConversion();
+        ASSERT_EQ(encoder.started.size(), 1u);
+        EXPECT_EQ(encoder.started[0].profileOptions.endsWith(QStringLiteral(" -evenloudness")), on);
+        endRow(0);
+    }
+}

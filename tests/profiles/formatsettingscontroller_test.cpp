@@ -59,16 +59,21 @@ TEST_F(DialogFixture, OkStoresAndCancelKeepsForNow)
     EXPECT_EQ(format.rg_finish, 1);
 
     format.rg_finish = 2;
+    format.evenLoudness = true;
     format.cb_videobitrate.setSelected(0);
     dialog->Button2Click();
     EXPECT_EQ(queue.finishAction, 1);
+    EXPECT_FALSE(queue.evenLoudness);
     EXPECT_EQ(choices->readInt(QStringLiteral("27"), QStringLiteral("video bitrate"), -9), -9);
     EXPECT_EQ(format.cb_videobitrate.selected(), 0); // still in effect for the next conversion
 
     dialog->show();
+    EXPECT_FALSE(format.evenLoudness) << "a cancelled choice is not shown again";
     format.rg_finish = 2;
+    format.evenLoudness = true;
     dialog->Button1Click();
     EXPECT_EQ(queue.finishAction, 2);
+    EXPECT_TRUE(queue.evenLoudness);
     EXPECT_EQ(recomputedByDialog, 1);
     EXPECT_EQ(choices->readInt(QStringLiteral("27"), QStringLiteral("video bitrate"), -9), 0);
     dialog->show();

@@ -101,9 +101,10 @@ TEST_F(SettingsFixture, DefaultsWithoutAFile)
     EXPECT_EQ(selected, std::vector<int>{27});
 }
 
-TEST_F(SettingsFixture, CloseWritesAllSevenKeysAndTheyComeBack)
+TEST_F(SettingsFixture, CloseWritesAllItsKeysAndTheyComeBack)
 {
     queue.mergeOn = true;
+    queue.evenLoudness = true;
     queue.outputFolder = QStringLiteral("/tmp/out dir/ünï/");
     profile.activeProfile = 102;
     profile.currentCategory = 3;
@@ -112,7 +113,8 @@ TEST_F(SettingsFixture, CloseWritesAllSevenKeysAndTheyComeBack)
     EXPECT_TRUE(settings->closeQuery());
     const QString text = settingsText(QStringLiteral("marlo-video-converter.ini"));
     for (const char *key : {"Bjoin=1", "path=/tmp/out dir/ünï/", "selcetsubindex=102",
-                            "selcetindex=3", "FinishSelcet=2", "video=0", "audio=1"})
+                            "selcetindex=3", "FinishSelcet=2", "EvenLoudness=1", "video=0",
+                            "audio=1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(key))) << key;
 
     queue = QueueSettings{};
@@ -123,6 +125,7 @@ TEST_F(SettingsFixture, CloseWritesAllSevenKeysAndTheyComeBack)
     EXPECT_EQ(selected, std::vector<int>{102});
     EXPECT_EQ(profile.currentCategory, 3);
     EXPECT_EQ(queue.finishAction, 2);
+    EXPECT_TRUE(queue.evenLoudness);
     EXPECT_FALSE(picker.videoPageFirst);
     EXPECT_TRUE(skin.visible.value(QStringLiteral("bt_mergeyse")));
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -57,6 +58,14 @@ FormatSettingsDialog::FormatSettingsDialog(FormatSettings &settings,
     }
     connect(m_finish, &QButtonGroup::idClicked, this,
             [this](int id) { m_settings.rg_finish = id; });
+    m_loudness = new QCheckBox(QStringLiteral("Even out loudness"), finish);
+    m_loudness->setObjectName(QStringLiteral("cb_loudness"));
+    m_loudness->setToolTip(QStringLiteral(
+        "Every output's sound at the same loudness (EBU R128): quiet recordings come up, "
+        "loud ones down. The sound is measured first, so a conversion takes a little longer."));
+    finishLayout->addWidget(m_loudness);
+    connect(m_loudness, &QCheckBox::toggled, this,
+            [this](bool on) { m_settings.evenLoudness = on; });
     layout->addWidget(finish);
 
     auto *buttons = new QDialogButtonBox(this);
@@ -130,6 +139,7 @@ void FormatSettingsDialog::showFinishItems()
         choices[i]->setText(m_settings.finishItems.value(i));
         choices[i]->setChecked(i == m_settings.rg_finish);
     }
+    m_loudness->setChecked(m_settings.evenLoudness);
 }
 
 void FormatSettingsDialog::showEvent(QShowEvent *event)

@@ -5,6 +5,7 @@
 class ChoiceList;
 class FormatSettingsController;
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 struct FormatSettings;
 
@@ -31,6 +32,7 @@ private:
 
     FormatSettings &m_settings;
     FormatSettingsController &m_controller;
+    QCheckBox *m_loudness = nullptr;
     QButtonGroup *m_finish = nullptr;
     QComboBox *m_size = nullptr;
     bool m_showing = false; // state being shown: the widgets' signals are not the user's
