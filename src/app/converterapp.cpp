@@ -884,11 +884,15 @@ void ConverterApp::takeUpKeptQueue(std::function<void()> then)
     }
     auto left = std::make_shared<QueueSnapshot>(std::move(*kept));
     const QString question =
-        m_texts
-            ->LookUpText(QStringLiteral("MessageDlg"), QStringLiteral("Restore"),
-                         QStringLiteral("The last session ended before its job list was "
-                                        "closed. Restore its %1 rows?"))
-            .arg(left->rows.size());
+        left->rows.size() == 1
+            ? m_texts->LookUpText(QStringLiteral("MessageDlg"), QStringLiteral("RestoreOne"),
+                                  QStringLiteral("The last session ended before its job list "
+                                                 "was closed. Restore its row?"))
+            : m_texts
+                  ->LookUpText(QStringLiteral("MessageDlg"), QStringLiteral("Restore"),
+                               QStringLiteral("The last session ended before its job list was "
+                                              "closed. Restore its %1 rows?"))
+                  .arg(left->rows.size());
     if (!m_jobs.isEmpty()) {
         m_keeper->discard();
         settled();
