@@ -71,12 +71,8 @@ void ConversionSession::startConversion()
 
 void ConversionSession::continueRun()
 {
-    if (!m_converting)
-        return;
-    if (m_c.edition.isFileEdition())
-        convertFileRow();
-    else
-        convertNextDvdRow();
+    if (m_converting)
+        convertNextRow();
 }
 
 void ConversionSession::markFinished(int row)
@@ -159,45 +155,35 @@ bool ConversionSession::reachCheckedRow()
     }
 }
 
-void ConversionSession::convertFileRow()
+void ConversionSession::convertNextRow()
 {
     if (!reachCheckedRow())
         return;
     takeOutputFolder();
-    const QString ext = m_c.profile.profileExtension();
-    m_c.request.outputPath = uniqueOutputPath(m_c.settings.outputFolder,
-                                              safeFileName(m_c.jobs.caption(m_rowPointer)), ext);
+    const bool dvd = !m_c.edition.isFileEdition();
+    QString name = safeFileName(m_c.jobs.caption(m_rowPointer));
+    if (dvd) {
+        const auto &infos = m_c.jobs.convertInfos();
+        name = dvdRowFileName(m_c.jobs.caption(m_rowPointer),
+                              size_t(m_rowPointer) < infos.size()
+                                  ? infos[size_t(m_rowPointer)].titleCaption
+                                  : QString());
+    }
+    m_c.request.outputPath =
+        uniqueOutputPath(m_c.settings.outputFolder, name, m_c.profile.profileExtension());
     m_c.jobs.setState(m_rowPointer, JobState::Running);
     m_c.jobs.setOutputPath(m_rowPointer, m_c.request.outputPath);
     m_c.builder.fillRequest(m_rowPointer, m_c.request);
     if (m_c.settings.evenLoudness)
         m_c.request.profileOptions += QStringLiteral(" -evenloudness");
+    if (dvd)
+        m_c.encoder.resetProgressDisplay();
     m_c.merge.addMergeInput(m_rowPointer, m_c.request.outputPath);
     emit rowStarted(m_rowPointer);
     m_c.encoder.startEncoder(m_c.request);
-}
-
-void ConversionSession::convertNextDvdRow()
-{
-    if (!reachCheckedRow())
-        return;
-    takeOutputFolder();
-    const auto &infos = m_c.jobs.convertInfos();
-    const QString name = dvdRowFileName(
-        m_c.jobs.caption(m_rowPointer),
-        size_t(m_rowPointer) < infos.size() ? infos[size_t(m_rowPointer)].titleCaption : QString());
-    const QString ext = m_c.profile.profileExtension();
-    m_c.request.outputPath = uniqueOutputPath(m_c.settings.outputFolder, name, ext);
-    m_c.jobs.setState(m_rowPointer, JobState::Running);
-    m_c.jobs.setOutputPath(m_rowPointer, m_c.request.outputPath);
-    m_c.builder.fillRequest(m_rowPointer, m_c.request);
-    if (m_c.settings.evenLoudness)
-        m_c.request.profileOptions += QStringLiteral(" -evenloudness");
-    m_c.encoder.resetProgressDisplay();
-    m_c.merge.addMergeInput(m_rowPointer, m_c.request.outputPath);
-    emit rowStarted(m_rowPointer);
-    m_c.encoder.startEncoder(m_c.request);
-    m_c.encoder.startPreProgress();
+    // A DVD row's encoder first looks ahead in the sectors: a progress of its own meanwhile.
+    if (dvd)
+        m_c.encoder.startPreProgress();
 }
 
 void ConversionSession::JvCreateProcessTerminate(int exitCode)

@@ -97,8 +97,8 @@ private:
     void continueRun();
     // Passes over unchecked rows; false when the list ran out and the run has ended.
     bool reachCheckedRow();
-    void convertFileRow();
-    void convertNextDvdRow();
+    // Names the row's output and starts its encoder.
+    void convertNextRow();
     void endRun();
     void takeOutputFolder();
     void markFinished(int row);
