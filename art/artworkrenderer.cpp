@@ -25,7 +25,7 @@ constexpr int kMenuCell = 16;
 // The picker: panels of profile buttons stacked from the top, the first of a
 // panel a little higher to leave a margin above it; the category column beside
 // them likewise.
-constexpr int kPickerButtons = 132; // the last closes the last sub-panel
+constexpr int kPickerButtons = 142; // the last closes the last page of today's formats
 constexpr int kButtonWidth = 310;
 constexpr int kSubPanelButtonWidth = 311;
 constexpr int kButtonHeight = 48;

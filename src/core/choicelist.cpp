@@ -54,6 +54,14 @@ void ChoiceList::setTypedText(const QString &text)
     emit changed();
 }
 
+void ChoiceList::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    emit changed();
+}
+
 void ChoiceList::setEnabled(bool enabled)
 {
     if (m_enabled == enabled)

@@ -37,6 +37,11 @@ public:
 
     bool isEditable() const { return m_editable; }
 
+    // A list that does not shape the active profile's output is left out of the
+    // dialog altogether (today's profiles), not just greyed.
+    bool isShown() const { return m_shown; }
+    void setShown(bool shown);
+
 signals:
     void changed();
 
@@ -46,4 +51,5 @@ private:
     QString m_text;
     bool m_enabled = true;
     bool m_editable = false;
+    bool m_shown = true;
 };

@@ -66,3 +66,20 @@ int pictureHeight(const QString &text)
         rest = rest.left(paren);
     return strictInt(rest);
 }
+
+qint64 fileSizeBytes(const QString &text)
+{
+    QString t = text.trimmed().toLower();
+    double unit = 1e6;
+    if (t.endsWith(QLatin1String("gb")) || t.endsWith(QLatin1String("g"))) {
+        unit = 1e9;
+        t.chop(t.endsWith(QLatin1String("gb")) ? 2 : 1);
+    } else if (t.endsWith(QLatin1String("mb")) || t.endsWith(QLatin1String("m"))) {
+        t.chop(t.endsWith(QLatin1String("mb")) ? 2 : 1);
+    }
+    bool ok = false;
+    const double value = t.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !(value > 0) || value * unit > 1e13)
+        return 0;
+    return qint64(value * unit);
+}

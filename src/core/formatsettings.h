@@ -17,6 +17,9 @@ struct FormatSettings {
     int rg_finish = 0;
     // "Even out loudness", as the dialog shows it until OK takes it.
     bool evenLoudness = false;
+    // The size list holds file sizes in megabytes ("25MB"), not picture sizes: the
+    // profile that fits its output to a file size.
+    bool sizeIsFileSize = false;
 
     FormatSettings();
     // Captions and items as the window starts with them (English).
@@ -29,3 +32,7 @@ struct FormatSettings {
 // height after it up to the first "(". A missing or non-numeric part gives 0.
 int pictureWidth(const QString &text);
 int pictureHeight(const QString &text);
+
+// A file size as the size list gives or the user types it: "25MB", "25 MB", "9.5",
+// "1GB"; megabytes of 1,000,000 bytes, as file managers count. 0 when it is none.
+qint64 fileSizeBytes(const QString &text);

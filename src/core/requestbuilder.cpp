@@ -120,7 +120,8 @@ QString RequestBuilder::sizeArg() const
 {
     if (m_profile.isDiscTarget() || !m_settings.cb_size.isEnabled())
         return {};
-    if (keepsSourceSize()) {
+    // A fit to a file size keeps the source's picture; its list holds file sizes.
+    if (keepsSourceSize() || m_profile.modern() == ModernKind::FitSize) {
         const Toriginalinfo *facts = sourceFacts();
         const QString size = facts ? facts->resolution.trimmed() : QString();
         return size.isEmpty() ? QString() : QStringLiteral(" -s ") + size;
@@ -183,8 +184,29 @@ int32_t RequestBuilder::videoPart() const
     return int32_t(roundHalfEven(h * qualityFactor(n, videoPosition())));
 }
 
+qint64 RequestBuilder::fitSizeBytes() const
+{
+    return m_profile.modern() == ModernKind::FitSize ? fileSizeBytes(m_settings.cb_size.text()) : 0;
+}
+
 int32_t RequestBuilder::estimateKbps() const
 {
+    const Toriginalinfo *facts = sourceFacts();
+    switch (m_profile.modern()) {
+    case ModernKind::Copy:
+        // A copy is as large as the streams it copies.
+        return facts ? toIntOr0(facts->videoBitrate) + toIntOr0(facts->audioBitrate) : 0;
+    case ModernKind::FitSize: {
+        const int seconds = facts ? timeTextToSeconds(facts->durationText) : 0;
+        return seconds > 0 ? int32_t(fitSizeBytes() * 8 / 1000 / seconds) : 0;
+    }
+    case ModernKind::KeepAll: {
+        const int32_t v = videoPart();
+        return std::max(v, 0) + (facts ? toIntOr0(facts->audioBitrate) : 0);
+    }
+    default:
+        break;
+    }
     switch (m_profile.activeProfile) {
     case 112:
         return 1393;
@@ -218,6 +240,13 @@ QString RequestBuilder::videoRateArg() const
     const int n = m_profile.activeProfile;
     if (m_profile.isDiscTarget())
         return {};
+    if (isModernProfile(n)) {
+        // The encoder's own quality scale; the frame rate stays the source's.
+        const QString crf = m_profile.qualityScale[size_t(videoPosition())];
+        if (!m_settings.cb_videobitrate.isEnabled() || crf.isEmpty())
+            return {};
+        return QStringLiteral(" -crf ") + crf;
+    }
     if (isOutsideSlotRange(n)) {
         if (sourceVideoQualityChosen()) {
             const Toriginalinfo *facts = sourceFacts();
@@ -237,6 +266,8 @@ QString RequestBuilder::audioRateArg() const
 {
     if (m_profile.isDiscTarget())
         return {};
+    if (isModernProfile(m_profile.activeProfile) && !m_settings.cb_audiobitrate.isEnabled())
+        return {};
     QString arg;
     if (sourceAudioQualityChosen()) {
         const Toriginalinfo *facts = sourceFacts();
@@ -253,7 +284,9 @@ QString RequestBuilder::audioRateArg() const
 
 QString RequestBuilder::sampleRateArg(const QString &audioRateArg) const
 {
-    if (m_profile.isDiscTarget() || audioRateArg.isEmpty())
+    // Today's encoders take the source's rate (Opus its own 48 kHz).
+    if (m_profile.isDiscTarget() || audioRateArg.isEmpty() ||
+        isModernProfile(m_profile.activeProfile))
         return {};
     const qint64 n = audioRateArg.mid(5).trimmed().toLongLong();
     QString arg;
@@ -275,6 +308,8 @@ QString RequestBuilder::channelsArg() const
 {
     if (amrOutput())
         return QStringLiteral(" -ac 1 ");
+    if (isModernProfile(m_profile.activeProfile) && !m_settings.cb_channel.isEnabled())
+        return {};
     const int p = m_settings.cb_channel.selected();
     const int channels = p >= 0 ? p + 1 : kDefaultChannels;
     return QStringLiteral(" -ac ") + QString::number(channels);
@@ -316,6 +351,9 @@ void RequestBuilder::fillRequest(int row, intputrec &request)
         request.profileOptions = m_profile.profileOptions;
         break;
     }
+    if (m_profile.modern() == ModernKind::FitSize)
+        request.profileOptions +=
+            QStringLiteral(" -fitsize ") + QString::number(fitSizeBytes()) + QLatin1Char(' ');
 }
 
 void RequestBuilder::recomputeOutputSizes(JobList &jobs)

@@ -50,6 +50,8 @@ public:
     QString audioRateArg() const;
     QString sampleRateArg(const QString &audioRateArg) const;
     QString channelsArg() const;
+    // The size a fit to a file size aims at, in bytes; 0 for other profiles or no size.
+    qint64 fitSizeBytes() const;
 
 private:
     const Toriginalinfo *sourceFacts() const;

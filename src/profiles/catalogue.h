@@ -25,7 +25,7 @@ namespace catalogue
 const std::vector<CatalogueEntry> &entries();
 const std::vector<Category> &categories();
 
-// Empty for filler numbers and numbers outside 1..131.
+// Empty for filler numbers and numbers without a profile.
 QString description(int number);
 QString extension(int number);
 bool isProfile(int number);

@@ -29,6 +29,15 @@ void FormatSettingsController::Button2Click() {}
 void FormatSettingsController::cb_sizeExit()
 {
     const ChoiceList &size = m_c.settings.cb_size;
+    if (m_c.settings.sizeIsFileSize) {
+        if (fileSizeBytes(size.text()) == 0) {
+            const QString text = QStringLiteral(
+                "Invalid file size, please type a number of megabytes (such as 25) or select "
+                "from the pull-down menu.");
+            m_c.boxes.warning(m_c.texts.LookUpText(QStringLiteral("MessageDlg"), text, text));
+        }
+        return;
+    }
     const QString sourceSize = addText(m_c.texts, QStringLiteral("The original width and height"));
     const QString last = size.lastItem();
     if (last == sourceSize || last == QLatin1String("PAL") || last == QLatin1String("NTSC"))

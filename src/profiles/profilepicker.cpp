@@ -27,11 +27,15 @@ constexpr Panel kPanels[] = {
     {"pl_pmp", 83, 90, 11},      {"pl_hd", 91, 98, 12},      {"pl_animation", 99, 101, 13},
     {"pl_avi", 102, 109, 1},     {"pl_mpeg", 110, 117, 1},   {"pl_mp4", 118, 124, 1},
     {"pl_mkv", 125, 132, 1},
+    // Today's formats, on two pages: those that encode, and the copies.
+    {"pl_modern1", 133, 139, 14}, {"pl_modern2", 140, 142, 14},
 };
 
 constexpr const char *kCategoryImages[] = {
     "img_gvideo1", "img_audio1", "img_ipod", "img_iphone", "img_gphone", "img_appletv", "img_psp",
-    "img_xbox",    "img_phone",  "img_win",  "img_pmp",    "img_hd",     "img_animation"};
+    "img_xbox",    "img_phone",  "img_win",  "img_pmp",    "img_hd",     "img_animation",
+    "img_modern"};
+constexpr int kCategories = int(std::size(kCategoryImages));
 
 // The tops of the buttons of a panel shown alone.
 constexpr int kSingleTops[] = {-1, 52, 100, 148, 196, 244, 292};
@@ -61,6 +65,12 @@ int openerOf(int number)
 bool inRange(int n, int first, int last)
 {
     return n >= first && n <= last;
+}
+
+// The buttons of the four sub-panels beside the first video page.
+bool onSubPanel(int number)
+{
+    return inRange(number, 102, 132);
 }
 
 const QString kVideo2 = QStringLiteral("pl_video2");
@@ -121,7 +131,7 @@ QString ProfilePicker::subPanelOfOpener(int opener)
 
 QString ProfilePicker::categoryImage(int category)
 {
-    if (category < 1 || category > 13)
+    if (category < 1 || category > kCategories)
         return {};
     return QString::fromLatin1(kCategoryImages[category - 1]);
 }
@@ -155,13 +165,14 @@ bool ProfilePicker::takesClick(int n)
 {
     return n == 1 || inRange(n, 6, 12) || inRange(n, 15, 97) || inRange(n, 99, 100) ||
            inRange(n, 102, 108) || inRange(n, 110, 116) || inRange(n, 118, 123) ||
-           inRange(n, 125, 131);
+           inRange(n, 125, 131) || inRange(n, 133, 138) || inRange(n, 140, 141);
 }
 
 bool ProfilePicker::takesPointer(int n)
 {
     return inRange(n, 1, 12) || inRange(n, 15, 97) || inRange(n, 99, 100) ||
-           inRange(n, 102, 116) || inRange(n, 118, 131);
+           inRange(n, 102, 116) || inRange(n, 118, 131) || inRange(n, 133, 138) ||
+           inRange(n, 140, 141);
 }
 
 ProfilePicker::ProfilePicker(Context context) : m_c(std::move(context)) {}
@@ -198,7 +209,7 @@ void ProfilePicker::unhighlightButton(int number)
                                                                      : kVideo2));
     if (inRange(number, 2, 5))
         m_c.view.setPanelVisible(subPanelOfOpener(number), false);
-    if (!inRange(number, 1, 132))
+    if (!inRange(number, 1, kLastPickerButton))
         return;
     const QString path = m_c.programFolder + QStringLiteral("/images/sub/general/") +
                          QString::number(number) + QStringLiteral(".bmp");
@@ -224,13 +235,13 @@ void ProfilePicker::showCategoryHover(int category)
 
 void ProfilePicker::unhighlightCategory(int category)
 {
-    if (category >= 1 && category <= 13) {
+    if (category >= 1 && category <= kCategories) {
         const QString path = m_c.programFolder + QStringLiteral("/images/main/general/") +
                              categoryPicture(category) + QStringLiteral(".bmp");
         if (!m_c.view.showCategoryPicture(category, path, false))
             reportMissing(path);
         for (const Panel &p : kPanels)
-            if (p.category == category && p.first < 102)
+            if (p.category == category && !onSubPanel(p.first))
                 m_c.view.setPanelVisible(QString::fromLatin1(p.name), false);
     }
     placeBackdrop(true, m_c.view.panelRect(kVideo2));
@@ -274,7 +285,7 @@ void ProfilePicker::pointAtButton(int number)
             m_c.view.setPreviewVisible(true);
         return;
     }
-    if (number >= 102) {
+    if (onSubPanel(number)) {
         // Coming from the opener, the opener keeps its hover picture.
         const int opener = openerOf(number);
         if (highlighted == opener)
@@ -289,7 +300,7 @@ void ProfilePicker::pointAtButton(int number)
 
 void ProfilePicker::pointAtCategory(int category)
 {
-    if (category < 1 || category > 13)
+    if (category < 1 || category > kCategories)
         return;
     if (m_c.profile.currentCategory == category)
         return;
@@ -301,6 +312,8 @@ void ProfilePicker::pointAtCategory(int category)
         panel = m_c.state.videoPageFirst ? kVideo1 : kVideo2;
     else if (category == 2)
         panel = m_c.state.audioPageFirst ? QStringLiteral("pl_audio1") : QStringLiteral("pl_audio2");
+    else if (category == 14)
+        panel = QStringLiteral("pl_modern1");
     else
         for (const Panel &p : kPanels)
             if (p.category == category)
@@ -363,6 +376,11 @@ void ProfilePicker::clickPageButton(const QString &name)
         m_c.view.setPanelVisible(audio1, true);
         m_c.view.setPanelVisible(audio2, false);
         m_c.state.audioPageFirst = true;
+    } else if (name == QLatin1String("Image95") || name == QLatin1String("Image96")) {
+        // Today's formats: the copies on a page of their own.
+        const bool copies = name == QLatin1String("Image95");
+        m_c.view.setPanelVisible(QStringLiteral("pl_modern2"), copies);
+        m_c.view.setPanelVisible(QStringLiteral("pl_modern1"), !copies);
     }
 }
 
@@ -408,7 +426,7 @@ void ProfilePicker::openPicker()
     if (panel.isEmpty())
         return; // no profile yet: only the category column
     int category = categoryOfPanel(panel);
-    if (p >= 102) {
+    if (onSubPanel(p)) {
         m_c.view.setPanelVisible(kVideo1, true);
         openSubPanel(panel);
         category = 1;
@@ -421,13 +439,13 @@ void ProfilePicker::openPicker()
 
 void ProfilePicker::loadAllButtonPictures()
 {
-    for (int n = 1; n <= 132; ++n)
+    for (int n = 1; n <= kLastPickerButton; ++n)
         unhighlightButton(n);
 }
 
 void ProfilePicker::loadCategoryPictures()
 {
-    for (int k = 1; k <= 13; ++k) {
+    for (int k = 1; k <= kCategories; ++k) {
         const QString path = m_c.programFolder + QStringLiteral("/images/main/general/") +
                              categoryPicture(k) + QStringLiteral(".bmp");
         if (!m_c.view.showCategoryPicture(k, path, false))

@@ -38,8 +38,9 @@ public:
     virtual void setPreviewVisible(bool visible) = 0;
 };
 
-// The profile picker: a column of thirteen categories, one panel of profile
-// buttons per category and four sub-panels beside the first video page. Pointing
+// The profile picker: a column of fourteen categories, one panel of profile
+// buttons per category (two pages for video, audio and today's formats) and four
+// sub-panels beside the first video page. Pointing
 // opens panels and highlights buttons; a click chooses the profile. Keywords in
 // the executable's name make it one fixed panel for single-category editions.
 class ProfilePicker
@@ -95,11 +96,12 @@ public:
     void pointAtBackdrop() { pointAtButton(109); }
     void pointAtCategory(int category);
     void clickButton(int number);
-    void clickPageButton(const QString &name); // Image94, Image93, Image2, Image5
+    // Image94, Image93, Image2, Image5, and Image95/Image96 of today's formats.
+    void clickPageButton(const QString &name);
 
-    // The start-up load: every button's normal picture, 1 to 132 in order.
+    // The start-up load: every button's normal picture, 1 to 142 in order.
     void loadAllButtonPictures();
-    // The normal pictures of the thirteen category images, without opening anything.
+    // The normal pictures of the fourteen category images, without opening anything.
     void loadCategoryPictures();
 
 private:

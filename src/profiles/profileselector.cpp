@@ -78,15 +78,58 @@ void ProfileSelector::fillSizes(int number, const QString &line)
     if (outsideSlotRange(number) && size.count() >= 2 &&
         m_c.profile.profileExtension() != QLatin1String(".mp4") && number <= 111)
         size.addItem(addText(m_c.texts, QStringLiteral("The original width and height")));
+    const ModernKind modern = modernKind(number);
+    m_c.settings.sizeIsFileSize = modern == ModernKind::FitSize;
+    // Today's re-encoding profiles keep the source's size unless a size is chosen.
+    if (modern == ModernKind::Quality || modern == ModernKind::KeepAll)
+        size.addItem(addText(m_c.texts, QStringLiteral("The original width and height")));
     if (size.count() == 0) {
         size.addItem(addText(m_c.texts, QStringLiteral("No Video")));
         size.setSelected(0);
     }
 }
 
+void ProfileSelector::fillModernQualities(ModernKind kind, const QString &line)
+{
+    // Only the lists that shape the output are shown: the picture's size and quality
+    // where the picture is encoded, the sound's quality and channels where the sound
+    // is, the file size for a fit.
+    FormatSettings &s = m_c.settings;
+    const bool encodesPicture = kind != ModernKind::Copy;
+    const bool choosesQuality = kind == ModernKind::Quality || kind == ModernKind::KeepAll;
+    const bool encodesSound = kind == ModernKind::Quality || kind == ModernKind::FitSize;
+    const auto show = [](ChoiceList &list, bool shown) {
+        list.setEnabled(shown);
+        list.setShown(shown);
+    };
+    show(s.cb_size, encodesPicture);
+    show(s.cb_videobitrate, choosesQuality);
+    show(s.cb_audiobitrate, encodesSound);
+    show(s.cb_channel, encodesSound);
+    for (const char *special : {"No Video", "The Original Video Quliay"})
+        if (const int i = s.cb_videobitrate.indexOf(addText(m_c.texts, QString::fromLatin1(special)));
+            i >= 0)
+            s.cb_videobitrate.removeItem(i);
+    if (const int i = s.cb_audiobitrate.indexOf(
+            addText(m_c.texts, QStringLiteral("The Original Audio Quliay")));
+        i >= 0)
+        s.cb_audiobitrate.removeItem(i);
+    if (!choosesQuality)
+        return;
+    const QStringList scale = splitProfileItems(line);
+    for (int k = 0; k < scale.size() && k < 5; ++k)
+        m_c.profile.qualityScale[size_t(4 - k)] = scale[k];
+}
+
 void ProfileSelector::fillQualities(int number, const QString &line)
 {
     FormatSettings &s = m_c.settings;
+    if (const ModernKind modern = modernKind(number); modern != ModernKind::None) {
+        fillModernQualities(modern, line);
+        return;
+    }
+    for (ChoiceList *list : {&s.cb_size, &s.cb_videobitrate, &s.cb_audiobitrate, &s.cb_channel})
+        list->setShown(true);
     if (isDiscTargetProfile(number)) {
         s.cb_videobitrate.setEnabled(false);
         s.cb_audiobitrate.setEnabled(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/profilestate.h"
+
 #include <QString>
 
 #include <functional>
@@ -39,6 +41,7 @@ public:
 private:
     void fillSizes(int number, const QString &line);
     void fillQualities(int number, const QString &line);
+    void fillModernQualities(ModernKind kind, const QString &line);
 
     Context m_c;
 };

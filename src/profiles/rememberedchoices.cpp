@@ -30,9 +30,9 @@ constexpr std::array<bool, 4> kAll = {true, true, true, true};
 constexpr std::array<bool, 4> kAudioOnly = {false, false, true, true};
 constexpr std::array<bool, 4> kNone = {false, false, false, false};
 
-const std::array<TableRow, 13> &table()
+const std::array<TableRow, 16> &table()
 {
-    static const std::array<TableRow, 13> rows = {{
+    static const std::array<TableRow, 16> rows = {{
         {{{1, 1}, {112, 114}}, {0, 5, 5, 1}, {0, 2, 2, 1}, kAll},
         {{{2, 3}, {5, 6}, {10, 13}, {102, 108}, {125, 130}}, {4, 5, 5, 1}, {4, 2, 2, 1}, kAll},
         {{{4, 4}, {110, 110}}, {5, 5, 5, 1}, {2, 2, 2, 1}, kAll},
@@ -62,6 +62,11 @@ const std::array<TableRow, 13> &table()
         {{{99, 100}}, {4, 2, 2, 1}, {4, 2, 2, 1}, kAll},
         {{{118, 123}}, {5, 2, 2, 1}, {2, 2, 2, 1}, kAll},
         {{{131, 131}}, {N, N, N, N}, {4, 2, 2, 1}, kNone},
+        // Today's profiles: the source's size (the item after six sizes), "Normal"
+        // quality, 128 kb/s stereo; a fit starts at 25 MB; a copy has no choices.
+        {{{133, 136}, {138, 138}}, {6, 2, 2, 1}, {6, 2, 2, 1}, kAll},
+        {{{137, 137}}, {2, 2, 2, 1}, {2, 2, 2, 1}, kAll},
+        {{{140, 141}}, {N, N, N, N}, {N, N, N, N}, kNone},
     }};
     return rows;
 }

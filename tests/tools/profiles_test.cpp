@@ -69,6 +69,7 @@ std::string demuxerFor(const QString &extension)
         {"vob", "mpeg"},
         {"ts", "mpegts"},
         {"mkv", "matroska,webm"},
+        {"webm", "matroska,webm"},
         {"amr", "amr"},
         {"mp4", "mov,mp4,m4a,3gp,3g2,mj2"},
         {"mov", "mov,mp4,m4a,3gp,3g2,mj2"},

@@ -46,6 +46,7 @@ bool EncoderArgs::isFlag(const std::string &name)
                                                   "-sameq",
                                                   "-deinterlace",
                                                   "-evenloudness",
+                                                  "-keepall",
                                                   "-shortest",
                                                   "-nostdin",
                                                   "-stdin",

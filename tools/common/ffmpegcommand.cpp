@@ -260,12 +260,36 @@ std::string reportValue(const std::string &report, const std::string &key)
 }
 } // namespace
 
-std::vector<std::string> FfmpegCommand::loudnessMeasurement(const std::string &input,
+std::vector<std::string> FfmpegCommand::loudnessMeasurement(const EncoderArgs &args,
+                                                            const DvdStreamPlan &dvd,
                                                             const std::string &program)
 {
-    return {program, "-nostdin", "-hide_banner", "-nostats", "-i",
-            fileUrl(input), "-vn", "-sn", "-dn", "-af",
-            std::string("loudnorm=") + kLoudnessTarget + ":print_format=json", "-f", "null", "-"};
+    std::vector<std::string> argv = {program, "-nostdin", "-hide_banner", "-nostats",
+                                     "-progress", "pipe:3"};
+    for (const EncoderOption &option : args.inputOptions()) {
+        argv.push_back(option.name);
+        if (option.hasValue)
+            argv.push_back(option.value);
+    }
+    if (dvd.active) {
+        argv.insert(argv.end(), {"-f", "mpeg"});
+        if (dvd.probeSize > 0)
+            argv.insert(argv.end(),
+                        {"-probesize", std::to_string(std::max(dvd.probeSize, 5000000LL)),
+                         "-analyzeduration", "3600000000"});
+        argv.insert(argv.end(), {"-i", "pipe:0"});
+        argv.insert(argv.end(), {"-map", dvd.audioMap.empty() ? "0:a:0?" : dvd.audioMap});
+    } else {
+        argv.insert(argv.end(), {"-i", fileUrl(args.input())});
+    }
+    // The part of the source the conversion takes.
+    for (const EncoderOption &option : args.outputOptions())
+        if (oneOf(option.name, {"-ss", "-t", "-to"}) && option.hasValue)
+            argv.insert(argv.end(), {option.name, option.value});
+    argv.insert(argv.end(), {"-vn", "-sn", "-dn", "-af",
+                             std::string("loudnorm=") + kLoudnessTarget + ":print_format=json",
+                             "-f", "null", "-"});
+    return argv;
 }
 
 std::string FfmpegCommand::loudnessFilter(const std::string &measurementOutput)
@@ -286,8 +310,193 @@ std::string FfmpegCommand::loudnessFilter(const std::string &measurementOutput)
     return filter + ":linear=true,aresample=48000";
 }
 
+namespace
+{
+
+// The highest picture rate a fit asks for (x264 takes its buffer, four times the rate,
+// as a 32-bit number).
+constexpr long long kMostFitRate = 400000000;
+
+bool isTextSubtitle(const std::string &codec)
+{
+    return oneOf(codec, {"mov_text", "subrip", "srt", "ass", "ssa", "webvtt", "text", "microdvd",
+                         "sami", "realtext", "subviewer", "subviewer1", "jacosub", "mpl2",
+                         "pjs", "vplayer", "stl", "eia_608"});
+}
+
+std::string kindWord(char kind)
+{
+    return kind == 'V' ? "picture" : kind == 'A' ? "sound" : "subtitle";
+}
+
+// The maps and codecs of a keep-everything conversion: the picture, every sound track
+// as it is, every subtitle track the container takes (text ones it does not take are
+// turned into SubRip), attachments, chapters and metadata.
+void keepEverything(std::vector<std::string> &argv, const SourceFacts *facts,
+                    const std::string &extension, bool videoOff, bool audioOff,
+                    std::vector<std::string> &notes)
+{
+    if (!videoOff)
+        argv.insert(argv.end(), {"-map", "0:V:0?"});
+    if (!audioOff)
+        argv.insert(argv.end(), {"-map", "0:a?"});
+    const bool matroska = extension == "mkv" || extension == "mka";
+    int taken = 0;
+    if (!facts || !facts->known) {
+        argv.insert(argv.end(), {"-map", "0:s?", "-c:s", "copy"});
+    } else {
+        for (int i = 0, n = facts->count('S'); i < n; ++i) {
+            const SourceFacts::Stream *sub = facts->nth('S', i);
+            const std::string index = std::to_string(i);
+            std::string codec;
+            if (sub->takes == 1)
+                codec = "copy";
+            else if (isTextSubtitle(sub->codec))
+                codec = matroska ? "srt" : extension == "mp4" ? "mov_text" : "copy";
+            if (codec.empty()) {
+                notes.push_back("subtitle track " + std::to_string(i + 1) + " (" + sub->codec +
+                                ") cannot go into a ." + extension + " file and was left out");
+                continue;
+            }
+            argv.insert(argv.end(), {"-map", "0:s:" + index});
+            // The output numbers only the subtitle tracks taken.
+            argv.insert(argv.end(), {"-c:s:" + std::to_string(taken++), codec});
+        }
+    }
+    if (matroska)
+        argv.insert(argv.end(), {"-map", "0:t?"});
+    argv.insert(argv.end(), {"-map_metadata", "0", "-map_chapters", "0"});
+}
+
+} // namespace
+
+SourceFacts SourceFacts::parse(const std::string &text)
+{
+    SourceFacts facts;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.rfind("duration_us=", 0) == 0) {
+            facts.durationUs = std::atoll(line.c_str() + 12);
+            facts.known = true;
+            continue;
+        }
+        const size_t blank = line.find(' '), second = line.rfind(' ');
+        if (line.size() < 5 || blank != 1 || second <= blank || !oneOf(line.substr(0, 1), {"V", "A", "S", "D"}))
+            continue;
+        Stream stream;
+        stream.kind = line[0];
+        stream.codec = line.substr(2, second - 2);
+        stream.takes = std::atoi(line.c_str() + second + 1);
+        facts.streams.push_back(stream);
+    }
+    return facts;
+}
+
+int SourceFacts::count(char kind) const
+{
+    return int(std::count_if(streams.begin(), streams.end(),
+                             [kind](const Stream &s) { return s.kind == kind; }));
+}
+
+const SourceFacts::Stream *SourceFacts::nth(char kind, int n) const
+{
+    for (const Stream &s : streams)
+        if (s.kind == kind && n-- == 0)
+            return &s;
+    return nullptr;
+}
+
+std::string FfmpegCommand::muxerFor(const std::string &extension)
+{
+    const std::string e = lowerAscii(extension);
+    if (e == "mkv" || e == "mka")
+        return "matroska";
+    if (e == "m4v" || e == "m4a")
+        return "mp4";
+    if (e == "ts" || e == "m2ts" || e == "mts")
+        return "mpegts";
+    if (e == "mpg" || e == "mpeg")
+        return "mpeg";
+    return e;
+}
+
+std::string FfmpegCommand::copyRefusal(const SourceFacts &facts, const std::string &extension)
+{
+    if (!facts.known)
+        return {};
+    const std::string container = lowerAscii(extension) == "mkv" ? "an MKV" : "an MP4";
+    const std::string other = lowerAscii(extension) == "mkv" ? "" : " MKV takes more formats;";
+    for (const char kind : {'V', 'A'}) {
+        const SourceFacts::Stream *stream = facts.nth(kind, 0);
+        if (!stream || stream->takes != 0)
+            continue;
+        return "the " + kindWord(kind) + " (" + stream->codec + ") cannot be copied into " +
+               container + " file without re-encoding;" + other +
+               " a profile that re-encodes converts it";
+    }
+    if (!facts.nth('V', 0) && !facts.nth('A', 0))
+        return "the source has neither picture nor sound to copy";
+    return {};
+}
+
+FitRates FfmpegCommand::fitRates(long long targetBytes, long long durationUs,
+                                 long long askedAudioBps, bool hasVideo, bool hasAudio)
+{
+    FitRates rates;
+    if (durationUs <= 0) {
+        rates.refusal = "the length of the source cannot be read, so no rate fits a size";
+        return rates;
+    }
+    const double seconds = double(durationUs) / 1e6;
+    // The container's own bytes: an index that grows with the length, and a little more.
+    const double overhead = 64 * 1024 + seconds * 600;
+    const double bits = (double(targetBytes) * 0.97 - overhead) * 8;
+    const double perSecond = bits / seconds;
+    constexpr double kLeastVideo = 32000, kLeastAudio = 24000;
+    if (!hasVideo) {
+        rates.audioBps = (long long)std::min<double>(askedAudioBps, perSecond);
+    } else {
+        double audio = hasAudio ? double(askedAudioBps) : 0;
+        // The sound gives way down to a floor before the picture would starve.
+        if (hasAudio && perSecond - audio < 4 * audio)
+            audio = std::max(kLeastAudio, std::min(audio, perSecond / 5));
+        rates.audioBps = (long long)audio;
+        rates.videoBps = std::min(kMostFitRate, (long long)(perSecond - audio));
+        if (rates.videoBps < kLeastVideo) {
+            const double least = (kLeastVideo + audio) * seconds / 8 / 0.97 + overhead;
+            char text[64];
+            std::snprintf(text, sizeof text, "%.1f MB", least / 1e6);
+            rates = {};
+            rates.refusal = std::string("this size is too small for the length of the source; "
+                                        "it needs at least ") + text;
+        }
+    }
+    if (!hasVideo && rates.audioBps < 8000) {
+        rates = {};
+        rates.refusal = "this size is too small for the length of the source";
+    }
+    return rates;
+}
+
+long long FfmpegCommand::nextFitRate(long long rate, long long targetBytes, long long gotBytes)
+{
+    if (gotBytes <= 0)
+        return rate;
+    // Aim a little under the size; the encoder's own miss is what is corrected.
+    // A file far under the size means the source needs less: the rate grows by half at
+    // most, so that a try or two shows the file no longer grows.
+    const double factor = std::clamp(double(targetBytes) * 0.975 / double(gotBytes), 0.5, 1.5);
+    return std::clamp((long long)(double(rate) * factor), 1000LL, kMostFitRate);
+}
+
 FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dvd,
-                                const std::string &program, const std::string &soundFilter)
+                                const std::string &program, const std::string &soundFilter,
+                                const SourceFacts *facts)
 {
     FfmpegPlan plan;
     std::vector<std::string> &argv = plan.argv;
@@ -342,6 +551,9 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
     // say they are interlaced, and film stored progressive is left as it is (and is faster).
     const bool deinterlaceAll = args.hasOption("-deinterlace");
     const bool deinterlaceDvd = dvd.active && !discTarget && !deinterlaceAll;
+    // Keep everything: every sound and subtitle track of a file, its chapters and its
+    // metadata, beside the picture.
+    const bool keepAll = args.hasOption("-keepall") && !dvd.active;
 
     std::vector<std::string> translated;
     std::vector<std::string> userFilters;
@@ -365,7 +577,9 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
         } else if (oneOf(name, {"-vf", "-filter:v"})) {
             userFilters.push_back(value);
             continue;
-        } else if (name == "-deinterlace" || name == "-evenloudness") {
+        } else if (oneOf(name, {"-deinterlace", "-evenloudness", "-keepall", "-fitsize"})) {
+            continue;
+        } else if (name == "-sn" && keepAll) {
             continue;
         } else if (name == "-sameq") {
             plan.notes.push_back("-sameq is no longer supported; the bit rate is used instead");
@@ -403,6 +617,33 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
         if (option.hasValue)
             translated.push_back(value);
     }
+
+    // A stream that is copied takes no encoder or filter options: ffmpeg would refuse them.
+    const auto codecOf = [&](std::initializer_list<std::string_view> names) {
+        std::string codec;
+        for (size_t i = 0; i + 1 < translated.size(); ++i)
+            if (oneOf(translated[i], names))
+                codec = translated[i + 1];
+        return codec;
+    };
+    const bool copyVideo = codecOf({"-vcodec", "-c:v", "-codec:v"}) == "copy";
+    const bool copyAudio = codecOf({"-acodec", "-c:a", "-codec:a"}) == "copy";
+    for (size_t i = 0; i < translated.size();) {
+        const std::string &name = translated[i];
+        const bool drop = (copyVideo && oneOf(name, {"-r", "-b:v", "-s", "-aspect", "-crf",
+                                                     "-preset", "-profile:v", "-pix_fmt", "-g",
+                                                     "-qmin", "-qmax", "-q:v"})) ||
+                          (copyAudio && oneOf(name, {"-ac", "-ar", "-b:a", "-af", "-filter:a"}));
+        if (!drop) {
+            ++i;
+            continue;
+        }
+        // Each of these takes a value.
+        translated.erase(translated.begin() + long(i),
+                         translated.begin() + long(std::min(i + 2, translated.size())));
+    }
+    if (copyVideo)
+        userFilters.clear();
 
     // A source kept at its own size may not fit the codec's blocks (an odd width for
     // 4:2:0 video, rv10's 16-pixel blocks): round the size down to what the codec takes.
@@ -502,8 +743,13 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
     }
     if (dvd.active && !audioOff && !dvd.audioMap.empty())
         argv.insert(argv.end(), {"-map", dvd.audioMap});
+    if (keepAll)
+        keepEverything(argv, facts, extension, videoOff, audioOff, plan.notes);
+    else if (videoCodec == "copy" && !dvd.active && facts && facts->known)
+        // A copy keeps the picture and the first sound, the ones its check looked at.
+        argv.insert(argv.end(), {"-map", "0:V:0?", "-map", "0:a:0?"});
 
-    if (!soundFilter.empty() && !audioOff) {
+    if (!soundFilter.empty() && !audioOff && !copyAudio) {
         // After the profile's own sound filter, in one chain.
         bool merged = false;
         for (size_t i = 0; i + 1 < translated.size(); ++i)

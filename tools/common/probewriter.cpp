@@ -348,4 +348,28 @@ std::optional<ProbeInfo> ProbeWriter::read(const std::string &path, std::string 
     return info;
 }
 
+int ProbeWriter::containerTakes(const std::string &muxer, const std::string &codec)
+{
+    const AVOutputFormat *format = av_guess_format(muxer.c_str(), nullptr, nullptr);
+    const AVCodecDescriptor *descriptor = avcodec_descriptor_get_by_name(codec.c_str());
+    if (!format || !descriptor)
+        return -1;
+    const int answer = avformat_query_codec(format, descriptor->id, FF_COMPLIANCE_NORMAL);
+    return answer < 0 ? -1 : answer > 0 ? 1 : 0;
+}
+
+std::string ProbeWriter::streamFacts(const ProbeInfo &info, const std::string &muxer)
+{
+    std::string text = "duration_us=" + std::to_string(info.durationUs) + "\n";
+    for (const ProbeStream &stream : info.streams) {
+        const char kind = stream.kind == ProbeStream::Kind::Video      ? 'V'
+                          : stream.kind == ProbeStream::Kind::Audio    ? 'A'
+                          : stream.kind == ProbeStream::Kind::Subtitle ? 'S'
+                                                                       : 'D';
+        text += std::string(1, kind) + " " + stream.codec + " " +
+                std::to_string(containerTakes(muxer, stream.codec)) + "\n";
+    }
+    return text;
+}
+
 } // namespace tools

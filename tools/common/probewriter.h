@@ -48,6 +48,15 @@ public:
     // The overall rate in kb/s the report shows: the container's, else size over duration,
     // else the sum of the streams.
     static long long overallKbps(const ProbeInfo &info);
+
+    // Whether the muxer named ("mp4", "matroska") takes a stream of the codec named as it
+    // is: 1 yes, 0 no, -1 when libavformat cannot tell.
+    static int containerTakes(const std::string &muxer, const std::string &codec);
+
+    // What the encoder needs to know of a source before it plans a copy, a fit to a size
+    // or a keep-everything conversion: "duration_us=N", then a line per stream with its
+    // kind (V, A, S, D), codec and whether the muxer takes it ("V h264 1").
+    static std::string streamFacts(const ProbeInfo &info, const std::string &muxer);
 };
 
 } // namespace tools

@@ -233,9 +233,32 @@ class ConsoleRelay
 public:
     explicit ConsoleRelay(bool amr) : m_amr(amr) {}
 
+    // A conversion of several passes shows one progress: this pass's time t is shown as
+    // startUs + t * share, so the converter's percentage runs once from 0 to 100.
+    void setShare(long long startUs, double share)
+    {
+        m_startUs = startUs;
+        m_share = share;
+        m_lastUs = 0;
+        m_formatter = ProgressFormatter();
+    }
+    // The time the pass reached, in its own terms.
+    long long lastUs() const { return m_lastUs; }
+
+    // A measuring pass: what ffmpeg prints is kept for the caller, not shown.
+    void setCapture(bool capture)
+    {
+        m_capture = capture;
+        m_captured.clear();
+    }
+    const std::string &captured() const { return m_captured; }
+
     void progress(const std::string &piece, long long amrBytes)
     {
-        for (const ProgressSnapshot &snapshot : m_formatter.feed(piece)) {
+        for (ProgressSnapshot snapshot : m_formatter.feed(piece)) {
+            m_lastUs = std::max(m_lastUs, snapshot.outTimeUs);
+            snapshot.outTimeUs =
+                m_startUs + static_cast<long long>(double(snapshot.outTimeUs) * m_share);
             writeAll(1, ProgressFormatter::format(snapshot, m_amr ? amrBytes : -1) + "\r");
             m_lineOpen = true;
         }
@@ -243,6 +266,10 @@ public:
 
     void errors(const std::string &piece)
     {
+        if (m_capture) {
+            m_captured += piece;
+            return;
+        }
         m_errors += piece;
         size_t start = 0;
         for (size_t end = m_errors.find('\n'); end != std::string::npos;
@@ -284,9 +311,372 @@ private:
     bool m_lineOpen = false;
     ProgressFormatter m_formatter;
     std::string m_errors;
+    long long m_startUs = 0;
+    double m_share = 1;
+    long long m_lastUs = 0;
+    bool m_capture = false;
+    std::string m_captured;
 };
 
-// Reads what is there; false at end of file.
+struct PassEnd {
+    int code = 1;         // 0 when ffmpeg made its output
+    bool stopped = false; // a Stop, or the converter gone
+};
+
+// One ffmpeg run after another for one conversion: each is fed the DVD title when the
+// source is one, relays its progress and errors, and writes an AMR file where ffmpeg
+// cannot.
+class Passes
+{
+public:
+    Passes(SectorStream *sectors, const PlayPath *path, int wakeFd)
+        : m_sectors(sectors), m_path(path), m_wakeFd(wakeFd)
+    {
+    }
+
+    PassEnd run(const FfmpegPlan &plan, ConsoleRelay &console, const std::string &amrOutput = {},
+                bool overwrite = false);
+
+private:
+    SectorStream *m_sectors;
+    const PlayPath *m_path;
+    int m_wakeFd;
+};
+
+PassEnd Passes::run(const FfmpegPlan &plan, ConsoleRelay &console, const std::string &amrOutput,
+                    bool overwrite)
+{
+    PassEnd result;
+    if (g_stopSeen || g_parentGone) {
+        result.stopped = true;
+        return result;
+    }
+    int amrFd = -1;
+    AmrEncoder amr(plan.amrBitrate);
+    long long amrBytes = 0;
+    if (plan.amrOutput) {
+        if (!amr.valid()) {
+            printError("the AMR encoder could not be set up");
+            return result;
+        }
+        const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
+        amrFd = ::open(amrOutput.c_str(), flags, 0644);
+        if (amrFd < 0) {
+            printError("cannot write '" + amrOutput + "': " + std::strerror(errno));
+            return result;
+        }
+        const std::string header = AmrEncoder::fileHeader();
+        writeAll(amrFd, header);
+        amrBytes = static_cast<long long>(header.size());
+    }
+
+    // ffmpeg stays in our process group, so that the converter's signals to the group
+    // reach it; its descriptor 3 carries the -progress blocks.
+    using Source = process::ChildFd::Source;
+    process::ChildProcess ffmpeg;
+    process::SpawnOptions setup;
+    setup.ownProcessGroup = false;
+    // Should we die, ffmpeg finishes the file rather than running on. The hang-up of an
+    // orphaned group that was paused is ours to turn into one SIGTERM; it would kill
+    // ffmpeg before its trailer.
+    setup.parentDeathSignal = SIGTERM;
+    // A file-size limit then fails the write with "File too large" instead of killing
+    // ffmpeg without a word.
+    setup.ignoredSignals = {SIGHUP, SIGXFSZ};
+    const bool feeding = m_sectors != nullptr;
+    setup.fds = {{0, feeding ? Source::ParentIn : Source::Null},
+                 {1, plan.amrOutput ? Source::ParentOut : Source::Null},
+                 {2, Source::ParentOut},
+                 {3, Source::ParentOut}};
+    std::string startError;
+    if (!ffmpeg.start(plan.argv, setup, &startError)) {
+        printError(startError);
+        if (amrFd >= 0) {
+            ::close(amrFd);
+            ::unlink(amrOutput.c_str());
+        }
+        return result;
+    }
+
+    std::thread feeder;
+    long long skippedSectors = 0;
+    if (feeding) {
+        // The feeding thread owns its descriptor and closes it to end ffmpeg's input.
+        const int feedFd = ::fcntl(ffmpeg.parentFd(0), F_DUPFD_CLOEXEC, 3);
+        ffmpeg.closeParentFd(0);
+        sigset_t blocked, previous;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGTERM);
+        sigaddset(&blocked, SIGINT);
+        sigaddset(&blocked, SIGHUP);
+        pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+        feeder = std::thread(feedSectors, m_sectors, m_path, feedFd, &skippedSectors);
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+
+    enum { kErrors, kProgress, kSamples };
+    pollfd fds[4] = {{ffmpeg.parentFd(2), POLLIN, 0},
+                     {ffmpeg.parentFd(3), POLLIN, 0},
+                     {ffmpeg.parentFd(1), POLLIN, 0},
+                     {m_wakeFd, POLLIN, 0}};
+    int open = 0;
+    for (int i = 0; i < 3; ++i)
+        open += fds[i].fd >= 0 ? 1 : 0;
+    bool amrWriteFailed = false;
+    bool stopSent = false;
+    std::string piece;
+    while (open > 0) {
+        // Exactly one SIGTERM: a second one would make ffmpeg abandon its trailer.
+        if (g_parentGone && !g_stopSeen && !stopSent) {
+            ffmpeg.signal(SIGTERM);
+            stopSent = true;
+        }
+        if (::poll(fds, 4, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[3].revents & POLLIN) {
+            char drained[64];
+            while (::read(m_wakeFd, drained, sizeof drained) > 0) {
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            if (!process::readPiece(fds[i].fd, piece)) {
+                fds[i].fd = -1;
+                --open;
+                continue;
+            }
+            if (i == kErrors) {
+                console.errors(piece);
+            } else if (i == kProgress) {
+                console.progress(piece, amrBytes);
+            } else {
+                const std::string frames = amr.feed(piece.data(), piece.size());
+                if (!amrWriteFailed && !writeAll(amrFd, frames))
+                    amrWriteFailed = true;
+                amrBytes += static_cast<long long>(frames.size());
+            }
+        }
+    }
+    ffmpeg.closeParentFds();
+    const int ffmpegCode = ffmpeg.waitForEnd();
+    if (feeder.joinable())
+        feeder.join();
+
+    if (amrFd >= 0) {
+        const std::string last = amr.finish();
+        if (!amrWriteFailed && !writeAll(amrFd, last))
+            amrWriteFailed = true;
+        amrBytes += static_cast<long long>(last.size());
+        if (::close(amrFd) != 0)
+            amrWriteFailed = true;
+        if (amrWriteFailed)
+            console.errorLine("writing '" + amrOutput + "' failed: " + std::strerror(errno));
+        // A failed run that produced no sound leaves no file behind.
+        if (ffmpegCode != 0 && amrBytes <= static_cast<long long>(AmrEncoder::fileHeader().size()))
+            ::unlink(amrOutput.c_str());
+    }
+    // A crash or a kill from outside: ffmpeg could not say so itself.
+    if (ffmpegCode > 128 && !stopSent && !g_stopSeen) {
+        const int sig = ffmpegCode - 128;
+        console.errorLine("register.dat: ffmpeg was ended by signal " + std::to_string(sig) + " (" +
+                          ::strsignal(sig) + ")");
+    }
+    if (skippedSectors > 0)
+        console.errorLine("register.dat: " + std::to_string(skippedSectors) +
+                          " unreadable DVD sectors were left out");
+    // ffmpeg's own codes (255 after a stop) say no more to the converter than "failed".
+    result.code = ffmpegCode == 0 && !amrWriteFailed ? 0 : 1;
+    result.stopped = g_stopSeen || g_parentGone;
+    return result;
+}
+
+// The probe module's facts of a file source; unknown facts and the reason when the
+// file cannot be read.
+SourceFacts sourceFacts(const std::string &input, const std::string &muxer, std::string &error)
+{
+    std::string folder = "/proc/self/exe";
+    char resolved[PATH_MAX];
+    const ssize_t n = readlink(folder.c_str(), resolved, sizeof resolved - 1);
+    folder = n > 0 ? std::string(resolved, size_t(n)) : std::string();
+    folder = folder.substr(0, folder.find_last_of('/') + 1);
+    void *module = dlopen((folder + "register-probe.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
+    using FactsFunction = char *(*)(const char *, const char *, int *);
+    auto read =
+        module ? reinterpret_cast<FactsFunction>(dlsym(module, "marlo_stream_facts")) : nullptr;
+    if (!read) {
+        error = std::string("cannot load the probe: ") + (module ? "no facts function" : dlerror());
+        return {};
+    }
+    int ok = 0;
+    char *text = read(input.c_str(), muxer.c_str(), &ok);
+    const std::string answer = text ? text : "";
+    std::free(text);
+    if (!ok) {
+        error = "the source '" + input + "' cannot be read: " + answer;
+        return {};
+    }
+    return SourceFacts::parse(answer);
+}
+
+// The output's path with the extension's muxer made explicit, for a file written under a
+// name of its own before it is known to fit.
+std::string trialPath(const std::string &output)
+{
+    const size_t slash = output.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : output.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
+    return folder + "." + name + ".fitting";
+}
+
+// Fit to a file size: a first pass learns the picture, a second writes the file at the
+// rate that fills the size; a file over the size (or well under it) is written again at
+// a corrected rate. The file takes the output's name only once it fits.
+int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const SourceFacts &facts,
+              long long targetBytes, const std::string &soundFilter,
+              std::vector<std::string> &notes, Passes &passes, ConsoleRelay &console,
+              long long startUs, double share)
+{
+    constexpr int kMostWrites = 5;
+    const std::string &output = args.output();
+    const bool hasVideo = !args.hasOption("-vn") && facts.count('V') > 0 &&
+                          !FfmpegCommand::isAudioOnlyExtension(args.outputExtension());
+    const bool hasAudio = !args.hasOption("-an") && facts.count('A') > 0;
+    long long askedAudio = 128000;
+    if (const auto rate = args.lastValue("-ab"))
+        askedAudio = std::max(8000LL, std::atoll(rate->c_str()));
+    if (const auto rate = args.lastValue("-b:a"))
+        askedAudio = std::max(8000LL, std::atoll(rate->c_str()));
+    FitRates rates =
+        FfmpegCommand::fitRates(targetBytes, facts.durationUs, askedAudio, hasVideo, hasAudio);
+    if (!rates.refusal.empty()) {
+        printError(rates.refusal);
+        return 1;
+    }
+    const FfmpegPlan base = FfmpegCommand::build(args, dvdPlan, "ffmpeg", soundFilter, &facts);
+    notes.insert(notes.end(), base.notes.begin(), base.notes.end());
+    for (const std::string &note : notes)
+        printError(note);
+
+    // The pass log and the trial file live beside the output, and go when we are done.
+    std::string logDir = output.substr(0, output.find_last_of('/') + 1) + ".marlo-passlog-XXXXXX";
+    if (output.find('/') == std::string::npos)
+        logDir = ".marlo-passlog-XXXXXX";
+    if (!::mkdtemp(logDir.data())) {
+        printError("cannot make a folder for the pass log beside the output: " +
+                   std::string(std::strerror(errno)));
+        return 1;
+    }
+    const std::string log = logDir + "/pass";
+    const std::string muxer = FfmpegCommand::muxerFor(args.outputExtension());
+    const std::string trial = trialPath(output);
+    const auto cleanUp = [&] {
+        for (const char *suffix : {"-0.log", "-0.log.mbtree", "-0.log.temp", "-0.log.mbtree.temp"})
+            ::unlink((log + suffix).c_str());
+        ::unlink(trial.c_str());
+        ::rmdir(logDir.c_str());
+    };
+    // Our own options go just before the output, so they win over the profile's.
+    const auto withRates = [&](std::vector<std::string> extra, const std::string &target) {
+        FfmpegPlan plan = base;
+        plan.argv.pop_back();
+        if (hasVideo)
+            extra.insert(extra.begin(), {"-b:v", std::to_string(rates.videoBps), "-maxrate:v",
+                                         std::to_string(rates.videoBps * 2), "-bufsize:v",
+                                         std::to_string(rates.videoBps * 4)});
+        if (hasAudio && rates.audioBps > 0)
+            extra.insert(extra.end(), {"-b:a", std::to_string(rates.audioBps)});
+        plan.argv.insert(plan.argv.end(), extra.begin(), extra.end());
+        plan.argv.push_back(target);
+        return plan;
+    };
+
+    const double firstShare = hasVideo ? 0.4 : 0;
+    long long durationUs = facts.durationUs;
+    if (hasVideo) {
+        console.setShare(startUs, share * firstShare);
+        // Written through the output's own muxer, so that both passes see the same
+        // pictures (an MP4 repeats pictures for a constant rate where "null" would not).
+        const PassEnd first =
+            passes.run(withRates({"-pass", "1", "-passlogfile", log, "-an", "-f", muxer},
+                                 FfmpegCommand::fileUrl(trial)),
+                       console);
+        if (first.code != 0 || first.stopped) {
+            cleanUp();
+            console.finish();
+            return 1;
+        }
+        durationUs = std::max(durationUs, console.lastUs());
+    }
+    const long long secondStart =
+        startUs + static_cast<long long>(double(durationUs) * share * firstShare);
+    const double secondShare = share * (1 - firstShare);
+    long long bytes = 0, previous = 0;
+    int writes = 0;
+    for (; writes < kMostWrites; ++writes) {
+        ::unlink(trial.c_str());
+        std::vector<std::string> extra = {"-f", muxer};
+        if (hasVideo)
+            extra.insert(extra.begin(), {"-pass", "2", "-passlogfile", log});
+        console.setShare(secondStart, secondShare);
+        const PassEnd second = passes.run(withRates(extra, FfmpegCommand::fileUrl(trial)), console);
+        if (second.code != 0 || second.stopped) {
+            cleanUp();
+            console.finish();
+            return 1;
+        }
+        struct stat info = {};
+        bytes = ::stat(trial.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+        if (bytes <= targetBytes && bytes * 100 >= targetBytes * 95)
+            break;
+        if (bytes <= targetBytes && writes + 1 == kMostWrites)
+            break;
+        // A source simpler than the size: a higher rate no longer makes the file larger.
+        if (bytes <= targetBytes && previous > 0 && bytes * 100 < previous * 102) {
+            console.errorLine("register.dat: the source needs less than the size; its file "
+                              "is " + std::to_string(bytes) + " bytes");
+            break;
+        }
+        previous = bytes;
+        if (hasVideo)
+            rates.videoBps = FfmpegCommand::nextFitRate(rates.videoBps, targetBytes, bytes);
+        else
+            rates.audioBps = FfmpegCommand::nextFitRate(rates.audioBps, targetBytes, bytes);
+    }
+    if (bytes > targetBytes || bytes == 0) {
+        console.errorLine("register.dat: the file did not come under " +
+                          std::to_string(targetBytes) + " bytes after " +
+                          std::to_string(writes) + " tries");
+        cleanUp();
+        console.finish();
+        return 1;
+    }
+    // The output's name is taken only now, and never from a file that is there.
+    if (!args.overwrite() && process::pathExists(output)) {
+        console.errorLine("register.dat: the output '" + output +
+                          "' appeared meanwhile; it is not overwritten");
+        cleanUp();
+        console.finish();
+        return 1;
+    }
+    if (::rename(trial.c_str(), output.c_str()) != 0) {
+        console.errorLine("register.dat: cannot name the file '" + output +
+                          "': " + std::strerror(errno));
+        cleanUp();
+        console.finish();
+        return 1;
+    }
+    cleanUp();
+    console.errorLine("register.dat: fitted to " + std::to_string(bytes) + " of " +
+                      std::to_string(targetBytes) + " bytes in " +
+                      std::to_string(writes + 1 + (hasVideo ? 1 : 0)) + " passes");
+    console.finish();
+    return 0;
+}
+
 } // namespace
 
 int runProbe(const EncoderArgs &args)
@@ -372,46 +762,33 @@ int runConversion(const EncoderArgs &args)
         }
     }
 
-    // Even out loudness: the sound is measured first, in a pass of its own, and the
-    // conversion brings it to the target in one linear step.
-    std::string soundFilter;
-    if (args.hasOption("-evenloudness") && !args.hasOption("-an")) {
-        if (dvdSource) {
-            notes.push_back("the loudness of a DVD title is left as it is");
-        } else {
-            const process::CapturedRun measured =
-                process::runCaptured(FfmpegCommand::loudnessMeasurement(args.input()), true);
-            if (g_stopSeen || g_parentGone) {
-                printError("stopped before the conversion began");
-                return 1;
-            }
-            soundFilter = FfmpegCommand::loudnessFilter(measured.out);
-            if (soundFilter.empty())
-                notes.push_back("the sound could not be measured; its loudness is left as it is");
+    // The source's streams, for the conversions that look at them first.
+    const bool copying = args.lastValue("-vcodec").value_or(args.lastValue("-c:v").value_or("")) ==
+                         "copy";
+    const bool keepAll = args.hasOption("-keepall");
+    const long long fitBytes =
+        args.hasOption("-fitsize") ? std::atoll(args.lastValue("-fitsize").value_or("0").c_str())
+                                   : 0;
+    SourceFacts facts;
+    if (!dvdSource && (copying || keepAll || fitBytes > 0)) {
+        std::string error;
+        facts = sourceFacts(args.input(), FfmpegCommand::muxerFor(args.outputExtension()), error);
+        if (!facts.known) {
+            printError(error);
+            return 1;
         }
     }
-    const FfmpegPlan plan = FfmpegCommand::build(args, dvdPlan, "ffmpeg", soundFilter);
-    notes.insert(notes.end(), plan.notes.begin(), plan.notes.end());
-    for (const std::string &note : notes)
-        printError(note);
-
-    int amrFd = -1;
-    AmrEncoder amr(plan.amrBitrate);
-    long long amrBytes = 0;
-    if (plan.amrOutput) {
-        if (!amr.valid()) {
-            printError("the AMR encoder could not be set up");
+    if (copying && !dvdSource) {
+        const std::string refusal = FfmpegCommand::copyRefusal(facts, args.outputExtension());
+        if (!refusal.empty()) {
+            printError(refusal);
             return 1;
         }
-        const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (args.overwrite() ? O_TRUNC : O_EXCL);
-        amrFd = ::open(output.c_str(), flags, 0644);
-        if (amrFd < 0) {
-            printError("cannot write '" + output + "': " + std::strerror(errno));
-            return 1;
-        }
-        const std::string header = AmrEncoder::fileHeader();
-        writeAll(amrFd, header);
-        amrBytes = static_cast<long long>(header.size());
+    }
+    if (args.hasOption("-fitsize") && fitBytes <= 0) {
+        printError("the file size '" + args.lastValue("-fitsize").value_or("") +
+                   "' is not a number of bytes");
+        return 1;
     }
 
     int wake[2] = {-1, -1};
@@ -420,131 +797,49 @@ int runConversion(const EncoderArgs &args)
         return 1;
     }
     installStopHandler(wake[1]);
-    // ffmpeg stays in our process group, so that the converter's signals to the group
-    // reach it; its descriptor 3 carries the -progress blocks.
-    using Source = process::ChildFd::Source;
-    process::ChildProcess ffmpeg;
-    process::SpawnOptions setup;
-    setup.ownProcessGroup = false;
-    // Should we die, ffmpeg finishes the file rather than running on. The hang-up of an
-    // orphaned group that was paused is ours to turn into one SIGTERM; it would kill
-    // ffmpeg before its trailer.
-    setup.parentDeathSignal = SIGTERM;
-    // A file-size limit then fails the write with "File too large" instead of killing
-    // ffmpeg without a word.
-    setup.ignoredSignals = {SIGHUP, SIGXFSZ};
-    setup.fds = {{0, dvdSource ? Source::ParentIn : Source::Null},
-                 {1, plan.amrOutput ? Source::ParentOut : Source::Null},
-                 {2, Source::ParentOut},
-                 {3, Source::ParentOut}};
-    std::string startError;
-    // Stopped, or left alone, before ffmpeg ran: there is no file to finish.
-    if (g_stopSeen || g_parentGone)
-        startError = "stopped before the conversion began";
-    if (!startError.empty() || !ffmpeg.start(plan.argv, setup, &startError)) {
-        printError(startError);
-        if (amrFd >= 0) {
-            ::close(amrFd);
-            ::unlink(output.c_str());
+
+    Passes passes{dvdSource ? &sectors : nullptr, &dvdPath, wake[0]};
+    const bool audioCopied =
+        args.lastValue("-acodec").value_or(args.lastValue("-c:a").value_or("")) == "copy";
+    // Even out loudness: the sound is measured first, in a pass of its own (a tenth of the
+    // progress), and the conversion brings it to the target in one linear step.
+    std::string soundFilter;
+    ConsoleRelay console(args.outputExtension() == "amr");
+    long long startUs = 0;
+    double share = 1;
+    if (args.hasOption("-evenloudness") && !args.hasOption("-an") && !audioCopied) {
+        FfmpegPlan measure;
+        measure.argv = FfmpegCommand::loudnessMeasurement(args, dvdPlan);
+        console.setCapture(true);
+        console.setShare(0, 0.1);
+        const PassEnd end = passes.run(measure, console);
+        const std::string report = console.captured();
+        console.setCapture(false);
+        if (end.stopped) {
+            printError("stopped before the conversion began");
+            return 1;
         }
-        return 1;
+        soundFilter = FfmpegCommand::loudnessFilter(report);
+        if (soundFilter.empty())
+            notes.push_back("the sound could not be measured; its loudness is left as it is");
+        startUs = console.lastUs() / 10;
+        share = 0.9;
     }
 
-    std::thread feeder;
-    long long skippedSectors = 0;
-    if (dvdSource) {
-        // The feeding thread owns its descriptor and closes it to end ffmpeg's input.
-        const int feedFd = ::fcntl(ffmpeg.parentFd(0), F_DUPFD_CLOEXEC, 3);
-        ffmpeg.closeParentFd(0);
-        sigset_t blocked, previous;
-        sigemptyset(&blocked);
-        sigaddset(&blocked, SIGTERM);
-        sigaddset(&blocked, SIGINT);
-        sigaddset(&blocked, SIGHUP);
-        pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-        feeder = std::thread(feedSectors, &sectors, &dvdPath, feedFd, &skippedSectors);
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    }
+    if (fitBytes > 0)
+        return fitToSize(args, dvdPlan, facts, fitBytes, soundFilter, notes, passes, console,
+                         startUs, share);
 
-    ConsoleRelay console(plan.amrOutput);
-    enum { kErrors, kProgress, kSamples };
-    pollfd fds[4] = {{ffmpeg.parentFd(2), POLLIN, 0},
-                     {ffmpeg.parentFd(3), POLLIN, 0},
-                     {ffmpeg.parentFd(1), POLLIN, 0},
-                     {wake[0], POLLIN, 0}};
-    int open = 0;
-    for (int i = 0; i < 3; ++i)
-        open += fds[i].fd >= 0 ? 1 : 0;
-    bool amrWriteFailed = false;
-    bool stopSent = false;
-    std::string piece;
-    while (open > 0) {
-        // Exactly one SIGTERM: a second one would make ffmpeg abandon its trailer.
-        if (g_parentGone && !g_stopSeen && !stopSent) {
-            ffmpeg.signal(SIGTERM);
-            stopSent = true;
-        }
-        if (::poll(fds, 4, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (fds[3].revents & POLLIN) {
-            char drained[64];
-            while (::read(wake[0], drained, sizeof drained) > 0) {
-            }
-        }
-        for (int i = 0; i < 3; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            if (!process::readPiece(fds[i].fd, piece)) {
-                fds[i].fd = -1;
-                --open;
-                continue;
-            }
-            if (i == kErrors) {
-                console.errors(piece);
-            } else if (i == kProgress) {
-                console.progress(piece, amrBytes);
-            } else {
-                const std::string frames = amr.feed(piece.data(), piece.size());
-                if (!amrWriteFailed && !writeAll(amrFd, frames))
-                    amrWriteFailed = true;
-                amrBytes += static_cast<long long>(frames.size());
-            }
-        }
-    }
-    ffmpeg.closeParentFds();
-    const int ffmpegCode = ffmpeg.waitForEnd();
-    if (feeder.joinable())
-        feeder.join();
-
-    if (amrFd >= 0) {
-        const std::string last = amr.finish();
-        if (!amrWriteFailed && !writeAll(amrFd, last))
-            amrWriteFailed = true;
-        amrBytes += static_cast<long long>(last.size());
-        if (::close(amrFd) != 0)
-            amrWriteFailed = true;
-        if (amrWriteFailed)
-            console.errorLine("writing '" + output + "' failed: " + std::strerror(errno));
-        // A failed run that produced no sound leaves no file behind.
-        if (ffmpegCode != 0 && amrBytes <= static_cast<long long>(AmrEncoder::fileHeader().size()))
-            ::unlink(output.c_str());
-    }
-    // A crash or a kill from outside: ffmpeg could not say so itself.
-    if (ffmpegCode > 128 && !stopSent && !g_stopSeen) {
-        const int sig = ffmpegCode - 128;
-        console.errorLine("register.dat: ffmpeg was ended by signal " + std::to_string(sig) + " (" +
-                          ::strsignal(sig) + ")");
-    }
-    if (skippedSectors > 0)
-        console.errorLine("register.dat: " + std::to_string(skippedSectors) +
-                          " unreadable DVD sectors were left out");
+    const FfmpegPlan plan = FfmpegCommand::build(args, dvdPlan, "ffmpeg", soundFilter, &facts);
+    notes.insert(notes.end(), plan.notes.begin(), plan.notes.end());
+    for (const std::string &note : notes)
+        printError(note);
+    console.setShare(startUs, share);
+    const PassEnd end = passes.run(plan, console, output, args.overwrite());
+    if (end.stopped && end.code != 0 && console.lastUs() == 0)
+        console.errorLine("register.dat: stopped before the conversion began");
     console.finish();
-
-    // ffmpeg's own codes (255 after a stop) say no more to the converter than "failed".
-    return ffmpegCode == 0 && !amrWriteFailed ? 0 : 1;
+    return end.code == 0 ? 0 : 1;
 }
 
 } // namespace tools

@@ -20,4 +20,19 @@ __attribute__((visibility("default"))) char *marlo_probe_report(const char *path
         std::memcpy(copy, text.c_str(), text.size() + 1);
     return copy;
 }
+
+// The source's duration and streams, and whether the muxer named takes each stream as
+// it is (ProbeWriter::streamFacts); the error text when the file cannot be read.
+__attribute__((visibility("default"))) char *marlo_stream_facts(const char *path,
+                                                                const char *muxer, int *ok)
+{
+    std::string error;
+    const std::optional<tools::ProbeInfo> info = tools::ProbeWriter::read(path, &error);
+    const std::string text = info ? tools::ProbeWriter::streamFacts(*info, muxer) : error;
+    *ok = info ? 1 : 0;
+    char *copy = static_cast<char *>(std::malloc(text.size() + 1));
+    if (copy)
+        std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
 }

@@ -129,7 +129,26 @@ void FormatSettingsDialog::showList(ChoiceList &list, QComboBox *combo)
     if (combo->isEditable() && combo->currentText() != list.text())
         combo->setEditText(list.text());
     combo->setEnabled(list.isEnabled());
+    if (auto *form = qobject_cast<QFormLayout *>(combo->parentWidget()->layout()))
+        form->setRowVisible(combo, list.isShown());
+    if (combo == m_size)
+        showSizeCaption();
     m_showing = false;
+}
+
+void FormatSettingsDialog::showSizeCaption()
+{
+    // The same list holds file sizes for the profile that fits its output to one.
+    auto *label = findChild<QLabel *>(QStringLiteral("Label1"));
+    if (!label)
+        return;
+    const QString fileSize = QStringLiteral("File Size:");
+    if (label->text() != fileSize)
+        m_pictureSizeCaption = label->text();
+    label->setText(m_settings.sizeIsFileSize ? fileSize : m_pictureSizeCaption);
+    m_size->setToolTip(m_settings.sizeIsFileSize
+                           ? QStringLiteral("The size the file must not exceed, in megabytes")
+                           : QStringLiteral("Video Quality"));
 }
 
 void FormatSettingsDialog::showFinishItems()
@@ -146,6 +165,7 @@ void FormatSettingsDialog::showEvent(QShowEvent *event)
 {
     m_controller.show();
     showFinishItems();
+    showSizeCaption();
     QDialog::showEvent(event);
 }
 

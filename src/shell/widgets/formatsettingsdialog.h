@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class ChoiceList;
 class FormatSettingsController;
@@ -29,11 +30,13 @@ private:
     QComboBox *addList(ChoiceList &list, const QString &name, bool editable);
     void showList(ChoiceList &list, QComboBox *combo);
     void showFinishItems();
+    void showSizeCaption();
 
     FormatSettings &m_settings;
     FormatSettingsController &m_controller;
     QCheckBox *m_loudness = nullptr;
     QButtonGroup *m_finish = nullptr;
     QComboBox *m_size = nullptr;
+    QString m_pictureSizeCaption; // "Video Size:" or the language file's word
     bool m_showing = false; // state being shown: the widgets' signals are not the user's
 };

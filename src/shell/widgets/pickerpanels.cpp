@@ -1,6 +1,7 @@
 #include "shell/widgets/pickerpanels.h"
 
 #include "core/textlookup.h"
+#include "core/profilestate.h"
 #include "profiles/catalogue.h"
 
 #include "shell/skin/skinpicture.h"
@@ -219,7 +220,7 @@ void PickerPanels::buildCategoryColumn()
 {
     QWidget *column = makePanel(QStringLiteral("pl_main"), 153);
     int top = 0;
-    for (int k = 1; k <= 13; ++k) {
+    for (int k = 1; !ProfilePicker::categoryImage(k).isEmpty(); ++k) {
         auto *tile = new PickerTile(PickerTile::Role::Category, column);
         tile->setObjectName(ProfilePicker::categoryImage(k));
         const int height = k == 1 ? 27 : 25;
@@ -240,7 +241,8 @@ void PickerPanels::buildCategoryColumn()
 void PickerPanels::buildPanel(const QString &name)
 {
     const int first = ProfilePicker::firstButton(name), last = ProfilePicker::lastButton(name);
-    const int width = first >= 102 ? kSubPanelWidth : kPanelWidth;
+    const bool subPanel = first >= 102 && first <= 132;
+    const int width = subPanel ? kSubPanelWidth : kPanelWidth;
     QWidget *panel = makePanel(name, width);
     int bottom = 0;
     for (int n = first, i = 0; n <= last; ++n, ++i) {
@@ -272,7 +274,9 @@ void PickerPanels::buildPanel(const QString &name)
     } pages[] = {{"pl_video1", "Image94", "More video formats \u203a"},
                  {"pl_video2", "Image93", "\u2039 Back to common formats"},
                  {"pl_audio1", "Image2", "More audio formats \u203a"},
-                 {"pl_audio2", "Image5", "\u2039 Back to common formats"}};
+                 {"pl_audio2", "Image5", "\u2039 Back to common formats"},
+                 {"pl_modern1", "Image95", "Copy without re-encoding \u203a"},
+                 {"pl_modern2", "Image96", "\u2039 Back to today's formats"}};
     for (const auto &pg : pages) {
         if (name != QLatin1String(pg.panel))
             continue;
@@ -432,13 +436,13 @@ void PickerPanels::applyCaptions(const TextLookup &texts)
     static const char *const names[] = {"Video",        "Audio",     "iPod",         "iPhone",
                                         "GPhone",       "Apple TV",  "PSP / PS3",    "Xbox 360",
                                         "Mobile phone", "Pocket PC", "Media player", "HD video",
-                                        "Flash and web"};
-    for (int k = 1; k <= 13; ++k) {
+                                        "Flash and web", "Today's formats"};
+    for (int k = 1; k <= int(std::size(names)); ++k) {
         const QString english = QString::fromLatin1(names[k - 1]);
         setCategoryCaption(
             k, texts.LookUpText(QStringLiteral("Picker"), QString::number(k), english));
     }
-    for (int n = 1; n <= 132; ++n) {
+    for (int n = 1; n <= kLastPickerButton; ++n) {
         const QString description = catalogue::description(n);
         if (description.isEmpty())
             continue;
@@ -454,7 +458,7 @@ void PickerPanels::applyCaptions(const TextLookup &texts)
         setButtonCaption(n, name, detail, !reacts);
     }
     // The page buttons keep their English captions unless the language file has others.
-    for (const char *page : {"Image94", "Image93", "Image2", "Image5"}) {
+    for (const char *page : {"Image94", "Image93", "Image2", "Image5", "Image95", "Image96"}) {
         const QString key = QString::fromLatin1(page);
         if (const QString text = texts.LookUpText(QStringLiteral("Picker"), key, {});
             !text.isEmpty())
