@@ -130,14 +130,14 @@ const std::vector<CatalogueEntry> &entries()
         {129, "pl_mkv", "MKV - MSMPEG4 Movie(*.mkv)"},
         {130, "pl_mkv", "MKV - MPEG Movie(*.mkv)"},
         {131, "pl_mkv", "MKV - WMV Movie(*.mkv)"},
-        {133, "pl_modern1", "MP4 - H.264 + AAC at the original size(*.mp4)"},
+        {133, "pl_modern1", "MP4 - H.264 + AAC, original size(*.mp4)"},
         {134, "pl_modern1", "MP4 - H.265/HEVC + AAC(*.mp4)"},
         {135, "pl_modern1", "WebM - VP9 + Opus(*.webm)"},
         {136, "pl_modern1", "MKV - AV1 + Opus(*.mkv)"},
         {137, "pl_modern1", "MP4 - H.264 fitted to a file size(*.mp4)"},
-        {138, "pl_modern1", "MKV - Keep every track and chapter(*.mkv)"},
-        {140, "pl_modern2", "MP4 - Copy the streams, no re-encoding(*.mp4)"},
-        {141, "pl_modern2", "MKV - Copy the streams, no re-encoding(*.mkv)"},
+        {138, "pl_modern1", "MKV - Keep every track(*.mkv)"},
+        {140, "pl_modern2", "MP4 - Copy, no re-encoding(*.mp4)"},
+        {141, "pl_modern2", "MKV - Copy, no re-encoding(*.mkv)"},
     };
     return table;
 }

@@ -259,3 +259,74 @@ TEST_F(BuilderFixture, EstimatesAndTheOutputSizeColumn)
     // that is 1628 x 60 / 8 = 12210 kB, and 12210 / 1024 x 1000 / 1024 = 11.644 MB.
     EXPECT_EQ(jobs.cell(0, JobList::OutputSizeColumn), QStringLiteral("11.64MB"));
 }
+
+// Today's profiles: the quality is the encoder's own value, the frame and sample rates
+// stay the source's, and a list that does not apply adds nothing.
+TEST_F(BuilderFixture, TodaysProfilesUseTheEncodersQualityScale)
+{
+    profile.qualityScale = {QStringLiteral("18"), QStringLiteral("21"), QStringLiteral("23"),
+                            QStringLiteral("26"), QStringLiteral("28")};
+    useProfile(133, QStringLiteral("MP4 - H.264 + AAC, original size(*.mp4)"),
+               {QStringLiteral("1280x720"), QStringLiteral("The original width and height")}, 1);
+    profile.profileOptions = QStringLiteral("-vcodec libx264");
+    format.cb_videobitrate.setSelected(0);
+    format.cb_audiobitrate.setSelected(2);
+    format.cb_channel.setSelected(1);
+    EXPECT_EQ(fragments(), QStringLiteral(" -crf 18| -ab 128000| -ac 2| -aspect 1.3333| "
+                                          "-s 640x480||-vcodec libx264"));
+    format.cb_size.setSelected(0);
+    format.cb_videobitrate.setSelected(4);
+    EXPECT_EQ(fragments(), QStringLiteral(" -crf 28| -ab 128000| -ac 2| -aspect 1.7778| "
+                                          "-s 1280x720||-vcodec libx264"));
+
+    // Keep everything: the sound is copied, so neither its rate nor its channels.
+    useProfile(138, QStringLiteral("MKV - Keep every track(*.mkv)"),
+               {QStringLiteral("The original width and height")}, 0);
+    profile.profileOptions = QStringLiteral("-acodec copy -keepall");
+    format.cb_videobitrate.setSelected(2);
+    format.cb_audiobitrate.setEnabled(false);
+    format.cb_channel.setEnabled(false);
+    EXPECT_EQ(fragments(),
+              QStringLiteral(" -crf 23||| -aspect 1.3333| -s 640x480||-acodec copy -keepall"));
+
+    // A copy: nothing but the profile's own options.
+    useProfile(140, QStringLiteral("MP4 - Copy, no re-encoding(*.mp4)"), {QStringLiteral("No Video")});
+    profile.profileOptions = QStringLiteral("-vcodec copy -acodec copy");
+    for (ChoiceList *list : {&format.cb_size, &format.cb_videobitrate, &format.cb_audiobitrate,
+                             &format.cb_channel})
+        list->setEnabled(false);
+    EXPECT_EQ(fragments(), QStringLiteral("||||||-vcodec copy -acodec copy"));
+    // Its estimate is the source's own rates: 1200 + 96 kb/s.
+    builder.setEstimateRow(0);
+    EXPECT_EQ(builder.estimateKbps(), 1296);
+}
+
+TEST_F(BuilderFixture, AFitToASizeKeepsThePictureAndAsksForTheBytes)
+{
+    useProfile(137, QStringLiteral("MP4 - H.264 fitted to a file size(*.mp4)"),
+               {QStringLiteral("8MB"), QStringLiteral("25MB")}, 1);
+    profile.profileOptions = QStringLiteral("-vcodec libx264");
+    format.cb_videobitrate.setEnabled(false);
+    format.cb_audiobitrate.setSelected(2);
+    format.cb_channel.setSelected(1);
+    EXPECT_EQ(fragments(), QStringLiteral("| -ab 128000| -ac 2| -aspect 1.3333| -s 640x480||"
+                                          "-vcodec libx264 -fitsize 25000000 "));
+    // The estimate is the size itself: 25 MB over the row's minute.
+    builder.setEstimateRow(0);
+    EXPECT_EQ(builder.estimateKbps(), 25000000 * 8 / 1000 / 60);
+    format.cb_size.setTypedText(QStringLiteral("9.5 MB"));
+    builder.fillRequest(0, request);
+    EXPECT_TRUE(request.profileOptions.endsWith(QStringLiteral(" -fitsize 9500000 ")));
+}
+
+TEST(FileSizes, MegabytesAsPeopleTypeThem)
+{
+    const struct {
+        const char *text;
+        qint64 bytes;
+    } cases[] = {{"25MB", 25000000}, {"25 MB", 25000000}, {" 8mb ", 8000000}, {"9.5", 9500000},
+                 {"9,5 M", 9500000}, {"1GB", 1000000000}, {"100", 100000000}, {"0", 0},
+                 {"-3MB", 0},        {"abc", 0},          {"", 0},           {"640x480", 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(fileSizeBytes(QString::fromLatin1(c.text)), c.bytes) << c.text;
+}

@@ -79,3 +79,15 @@ TEST_F(DialogFixture, OkStoresAndCancelKeepsForNow)
     dialog->show();
     EXPECT_EQ(format.rg_finish, 2);
 }
+
+TEST_F(DialogFixture, AFileSizeIsCheckedAsMegabytes)
+{
+    groups[137] = {QStringLiteral("8MB 25MB"), QStringLiteral("none"), QStringLiteral("-x")};
+    writeProfileList(142);
+    selector->selectProfile(137);
+    for (const char *good : {"25MB", "9.5 MB", "100", "1GB"})
+        EXPECT_EQ(warningsFor(QString::fromLatin1(good)), 0) << good;
+    for (const char *bad : {"abc", "0MB", "-5", "640x480", ""})
+        EXPECT_EQ(warningsFor(QString::fromLatin1(bad)), 1) << bad;
+    EXPECT_TRUE(boxes.calls[0].contains(QStringLiteral("megabytes")));
+}

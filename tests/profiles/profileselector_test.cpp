@@ -135,3 +135,52 @@ TEST_F(ProfileFixture, ShortFileKeepsWhatTheMissingLinesWouldSet)
     EXPECT_EQ(profile.profileOptions, QStringLiteral("-options 129"));
     EXPECT_EQ(profile.activeProfile, 131);
 }
+
+// Today's profiles show only the lists that shape their output, keep the source's size
+// unless a size is chosen, and read their quality line as the encoder's own scale.
+TEST_F(ProfileFixture, TodaysProfilesShowOnlyWhatApplies)
+{
+    const QString sizes = QStringLiteral("3840x2160 2560x1440 1920x1080 1280x720 854x480 640x360");
+    groups[133] = {sizes, QStringLiteral("28 26 23 21 18"), QStringLiteral("-vcodec libx264")};
+    groups[137] = {QStringLiteral("8MB 10MB 25MB"), QStringLiteral("none"),
+                   QStringLiteral("-vcodec libx264")};
+    groups[138] = {sizes, QStringLiteral("28 26 23 21 18"), QStringLiteral("-acodec copy -keepall")};
+    groups[140] = {QStringLiteral("*"), QStringLiteral("none"),
+                   QStringLiteral("-vcodec copy -acodec copy")};
+    writeProfileList(142);
+    const struct {
+        int number;
+        bool size, video, audio, channels, fileSize;
+    } cases[] = {{133, true, true, true, true, false},
+                 {137, true, false, true, true, true},
+                 {138, true, true, false, false, false},
+                 {140, false, false, false, false, false},
+                 {2, true, true, true, true, false}};
+    for (const auto &c : cases) {
+        selector->selectProfile(c.number);
+        const std::pair<const ChoiceList *, bool> lists[] = {{&format.cb_size, c.size},
+                                                             {&format.cb_videobitrate, c.video},
+                                                             {&format.cb_audiobitrate, c.audio},
+                                                             {&format.cb_channel, c.channels}};
+        for (const auto &[list, applies] : lists) {
+            EXPECT_EQ(list->isShown(), applies) << c.number;
+            EXPECT_EQ(list->isEnabled(), applies) << c.number;
+        }
+        EXPECT_EQ(format.sizeIsFileSize, c.fileSize) << c.number;
+    }
+
+    // The source's size is offered after the sizes and chosen at first; no source
+    // quality items, since the quality is the encoder's own scale.
+    const std::array<QString, 5> rateSlots = profile.videoRateSlots;
+    selector->selectProfile(133);
+    EXPECT_EQ(format.cb_size.lastItem(), QStringLiteral("The original width and height"));
+    EXPECT_EQ(format.cb_size.selectedItem(), format.cb_size.lastItem());
+    EXPECT_EQ(format.cb_videobitrate.count(), 5);
+    EXPECT_EQ(format.cb_audiobitrate.count(), 5);
+    EXPECT_EQ(profile.qualityScale,
+              (std::array<QString, 5>{"18", "21", "23", "26", "28"}));
+    EXPECT_EQ(profile.videoRateSlots, rateSlots) << "the older profiles' rates stay as they were";
+    selector->selectProfile(137);
+    EXPECT_EQ(format.cb_size.items(), (QStringList{"8MB", "10MB", "25MB"}));
+    EXPECT_EQ(format.cb_size.text(), QStringLiteral("25MB"));
+}

@@ -197,6 +197,30 @@ TEST_P(ProfileConversion, ConvertsTheClipIntoAPlayableFile)
     if (video) {
         EXPECT_GT(media->decodedVideoFrames, 0);
     }
+
+    // Today's profiles promise their codecs; what they copy keeps the source's.
+    const auto source = inspectMedia(clip("clip.avi"));
+    ASSERT_TRUE(source);
+    const struct {
+        int number;
+        std::string video, audio;
+    } promised[] = {{133, "h264", "aac"},
+                    {134, "hevc", "aac"},
+                    {135, "vp9", "opus"},
+                    {136, "av1", "opus"},
+                    {137, "h264", "aac"},
+                    {138, "h264", source->audioCodec},
+                    {140, source->videoCodec, source->audioCodec},
+                    {141, source->videoCodec, source->audioCodec}};
+    for (const auto &p : promised) {
+        if (p.number != number)
+            continue;
+        EXPECT_EQ(media->videoCodec, p.video);
+        EXPECT_EQ(media->audioCodec, p.audio);
+        // The picture keeps the source's size: the copies by nature, the others by default.
+        EXPECT_EQ(media->width, source->width);
+        EXPECT_EQ(media->height, source->height);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, ProfileConversion, ::testing::ValuesIn(catalogue::entries()),

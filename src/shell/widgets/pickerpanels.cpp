@@ -276,7 +276,7 @@ void PickerPanels::buildPanel(const QString &name)
                  {"pl_audio1", "Image2", "More audio formats \u203a"},
                  {"pl_audio2", "Image5", "\u2039 Back to common formats"},
                  {"pl_modern1", "Image95", "Copy without re-encoding \u203a"},
-                 {"pl_modern2", "Image96", "\u2039 Back to today's formats"}};
+                 {"pl_modern2", "Image96", "\u2039 Back to modern formats"}};
     for (const auto &pg : pages) {
         if (name != QLatin1String(pg.panel))
             continue;
@@ -436,7 +436,7 @@ void PickerPanels::applyCaptions(const TextLookup &texts)
     static const char *const names[] = {"Video",        "Audio",     "iPod",         "iPhone",
                                         "GPhone",       "Apple TV",  "PSP / PS3",    "Xbox 360",
                                         "Mobile phone", "Pocket PC", "Media player", "HD video",
-                                        "Flash and web", "Today's formats"};
+                                        "Flash and web", "Modern formats"};
     for (int k = 1; k <= int(std::size(names)); ++k) {
         const QString english = QString::fromLatin1(names[k - 1]);
         setCategoryCaption(
