@@ -550,7 +550,14 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
     // -deinterlace asks for every picture; a DVD title is deinterlaced where its pictures
     // say they are interlaced, and film stored progressive is left as it is (and is faster).
     const bool deinterlaceAll = args.hasOption("-deinterlace");
-    const bool deinterlaceDvd = dvd.active && !discTarget && !deinterlaceAll;
+    const bool copyingPicture = [&] {
+        std::string codec;
+        for (const EncoderOption &option : options)
+            if (oneOf(option.name, {"-vcodec", "-c:v", "-codec:v"}))
+                codec = option.value;
+        return codec == "copy";
+    }();
+    const bool deinterlaceDvd = dvd.active && !discTarget && !deinterlaceAll && !copyingPicture;
     // Keep everything: every sound and subtitle track of a file, its chapters and its
     // metadata, beside the picture.
     const bool keepAll = args.hasOption("-keepall") && !dvd.active;
@@ -724,7 +731,11 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
     after.push_back(fit);
     const std::string afterChain = joinFilters(after);
     if (!videoOff) {
-        if (dvd.active && !dvd.subtitleMap.empty()) {
+        if (dvd.active && !dvd.subtitleMap.empty() && copyVideo) {
+            plan.notes.push_back("a copied picture cannot carry burnt-in subtitles; they were "
+                                 "left out");
+            argv.insert(argv.end(), {"-map", "0:v:0"});
+        } else if (dvd.active && !dvd.subtitleMap.empty()) {
             std::string graph = "[0:v:0]";
             if (!beforeChain.empty())
                 graph += beforeChain + "[base];[base]";

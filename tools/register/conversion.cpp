@@ -542,16 +542,24 @@ int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const Sourc
 {
     constexpr int kMostWrites = 5;
     const std::string &output = args.output();
-    const bool hasVideo = !args.hasOption("-vn") && facts.count('V') > 0 &&
+    // A DVD title has its picture, and its sound where one was chosen.
+    const bool hasVideo = !args.hasOption("-vn") && (dvdPlan.active || facts.count('V') > 0) &&
                           !FfmpegCommand::isAudioOnlyExtension(args.outputExtension());
-    const bool hasAudio = !args.hasOption("-an") && facts.count('A') > 0;
+    const bool hasAudio = !args.hasOption("-an") &&
+                          (dvdPlan.active ? !dvdPlan.audioMap.empty() : facts.count('A') > 0);
     long long askedAudio = 128000;
     if (const auto rate = args.lastValue("-ab"))
         askedAudio = std::max(8000LL, std::atoll(rate->c_str()));
     if (const auto rate = args.lastValue("-b:a"))
         askedAudio = std::max(8000LL, std::atoll(rate->c_str()));
-    FitRates rates =
-        FfmpegCommand::fitRates(targetBytes, facts.durationUs, askedAudio, hasVideo, hasAudio);
+    // A source whose length is not known before (a DVD title) is measured by the first
+    // pass, which learns the picture at a provisional rate; x264's log of it serves any rate.
+    const bool lengthKnown = facts.durationUs > 0;
+    FitRates rates = lengthKnown ? FfmpegCommand::fitRates(targetBytes, facts.durationUs,
+                                                           askedAudio, hasVideo, hasAudio)
+                                 : FitRates{2000000, askedAudio, {}};
+    if (!lengthKnown && !hasVideo)
+        rates.refusal = "the length of the source cannot be read, so no rate fits a size";
     if (!rates.refusal.empty()) {
         printError(rates.refusal);
         return 1;
@@ -610,6 +618,16 @@ int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const Sourc
             return 1;
         }
         durationUs = std::max(durationUs, console.lastUs());
+        if (!lengthKnown) {
+            rates = FfmpegCommand::fitRates(targetBytes, durationUs, askedAudio, hasVideo,
+                                            hasAudio);
+            if (!rates.refusal.empty()) {
+                console.errorLine("register.dat: " + rates.refusal);
+                cleanUp();
+                console.finish();
+                return 1;
+            }
+        }
     }
     const long long secondStart =
         startUs + static_cast<long long>(double(durationUs) * share * firstShare);
