@@ -70,6 +70,7 @@ public:
     FileImporter &importer() { return *m_importer; }
     ConversionSession &session() { return *m_session; }
     FormatSettingsDialog &settingsDialog() { return *m_set; }
+    const FormatSettings &formatSettings() const { return m_format; }
     const Edition &edition() const { return m_edition; }
     bool startupDone() const { return m_startupDone; }
     bool seekDragging() const { return m_seekDragging; }

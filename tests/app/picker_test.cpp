@@ -2,6 +2,7 @@
 // highlights buttons, a click chooses the profile, the executable's name turns the
 // picker into one panel.
 #include "app/converterapp.h"
+#include "core/formatsettings.h"
 #include "shell/widgets/joblistview.h"
 #include "shell/widgets/mainwindow.h"
 #include "shell/widgets/pickerpanels.h"
@@ -81,13 +82,14 @@ TEST(Picker, OpensOnThePanelOfTheActiveProfile)
     };
     const Case cases[] = {{27, "pl_ipod", 3},   {33, "pl_ipod", 3},   {40, "pl_iphone", 4},
                           {45, "pl_gphone", 5}, {59, "pl_psp", 7},    {8, "pl_video2", 1},
-                          {3, "pl_video1", 1},  {22, "pl_audio2", 2}, {99, "pl_animation", 13}};
+                          {3, "pl_video1", 1},  {22, "pl_audio2", 2}, {99, "pl_animation", 13},
+                          {133, "pl_modern1", 14}, {141, "pl_modern2", 14}};
     for (const Case &c : cases) {
         p.openWith(c.profile);
         EXPECT_EQ(p.shownPanels(), (QStringList{QString::fromLatin1(c.panel), "pl_main"}))
             << c.profile;
         EXPECT_EQ(p.app.profile().currentCategory, c.category) << c.profile;
-        for (int k = 1; k <= 13; ++k)
+        for (int k = 1; k <= 14; ++k)
             EXPECT_EQ(p.panels.category(k)->hovered(), k == c.category) << c.profile << " " << k;
         EXPECT_TRUE(p.w.findChild<QWidget *>(QStringLiteral("pl_back"))->isVisible());
         // A press on the job list closes the picker.
@@ -180,6 +182,39 @@ TEST(Picker, PointingHighlightsButtonsAndOpensSubPanels)
     p.openWith(29);
     EXPECT_TRUE(p.hovered(29));
     EXPECT_EQ(p.app.pickerState().highlightedButton, 29);
+    p.w.close();
+}
+
+// Today's formats: a category of two pages, the copies on the second; choosing one
+// leaves the settings with only the lists that shape its output.
+TEST(Picker, TodaysFormatsHaveTwoPages)
+{
+    Program p("marlo-video-converter");
+    p.openWith(-1);
+    p.pointCategory(14);
+    EXPECT_EQ(p.shownPanels(), (QStringList{"pl_modern1", "pl_main"}));
+    for (int n = 133; n <= 138; ++n)
+        EXPECT_FALSE(p.panels.button(n)->picture().isNull()) << n;
+    p.clickControl("Image95");
+    EXPECT_EQ(p.shownPanels(), (QStringList{"pl_modern2", "pl_main"}));
+    p.clickControl("Image96");
+    EXPECT_EQ(p.shownPanels(), (QStringList{"pl_modern1", "pl_main"}));
+    p.pointButton(135);
+    EXPECT_TRUE(p.hovered(135));
+    p.clickControl("Image95");
+    p.clickButton(141);
+    EXPECT_TRUE(p.shownPanels().isEmpty());
+    EXPECT_EQ(p.app.profile().activeProfile, 141);
+    EXPECT_EQ(p.app.profile().profileExtension(), QStringLiteral(".mkv"));
+    const FormatSettings &format = p.app.formatSettings();
+    for (const ChoiceList *list : {&format.cb_size, &format.cb_videobitrate,
+                                   &format.cb_audiobitrate, &format.cb_channel})
+        EXPECT_FALSE(list->isShown());
+    p.openWith(137);
+    p.clickButton(137);
+    EXPECT_TRUE(format.cb_size.isShown());
+    EXPECT_TRUE(format.sizeIsFileSize);
+    EXPECT_FALSE(format.cb_videobitrate.isShown());
     p.w.close();
 }
 

@@ -29,6 +29,7 @@ public:
     // The picture carries an arrow at the right: the text keeps clear of it.
     void setArrow(bool arrow) { m_arrow = arrow; }
     bool hovered() const { return m_hovered; }
+    const QPixmap &picture() const { return m_picture; }
     QString title() const { return m_title; }
 
 signals:
