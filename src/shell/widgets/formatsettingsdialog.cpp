@@ -129,8 +129,14 @@ void FormatSettingsDialog::showList(ChoiceList &list, QComboBox *combo)
     if (combo->isEditable() && combo->currentText() != list.text())
         combo->setEditText(list.text());
     combo->setEnabled(list.isEnabled());
-    if (auto *form = qobject_cast<QFormLayout *>(combo->parentWidget()->layout()))
+    if (auto *form = qobject_cast<QFormLayout *>(combo->parentWidget()->layout())) {
         form->setRowVisible(combo, list.isShown());
+        // A copy has nothing to choose: the group goes with its last list.
+        const bool any = m_settings.cb_size.isShown() || m_settings.cb_videobitrate.isShown() ||
+                         m_settings.cb_audiobitrate.isShown() || m_settings.cb_channel.isShown();
+        combo->parentWidget()->setVisible(any);
+        adjustSize();
+    }
     if (combo == m_size)
         showSizeCaption();
     m_showing = false;
