@@ -2,9 +2,11 @@
 # Runs every benchmark against a release build tree: bench/run.sh BUILD_DIR
 set -euo pipefail
 build=${1:-build}
-cmake --build "$build" --target register_bench import_bench window_bench dvd_bench preview_bench
+cmake --build "$build" --target register_bench modern_bench import_bench window_bench dvd_bench preview_bench
 echo "== register.dat and its probe against ffmpeg and ffprobe"
 "$build/bench/tools/register_bench"
+echo "== today's outputs: a stream copy against re-encoding, fits to a size"
+"$build/bench/tools/modern_bench"
 echo "== adding 200 files"
 "$build/bench/runtime/import_bench" 200
 echo "== the main window: first frame and memory with 100 rows"

@@ -13,7 +13,8 @@ TEST(Catalogue, ExtensionsComeFromTheDescription)
         const char *extension;
     } cases[] = {{1, ".asf"},   {27, ".mp4"}, {53, ".MP4"},  {123, ".MP4"},
                  {66, ".mpeg"}, {71, ".amr"}, {114, ".vob"}, {131, ".mkv"},
-                 {26, ""},      {132, ""},    {0, ""}};
+                 {26, ""},      {132, ""},    {0, ""},     {135, ".webm"},
+                 {136, ".mkv"}, {140, ".mp4"}, {139, ""},   {142, ""}};
     for (const auto &c : cases)
         EXPECT_EQ(catalogue::extension(c.number), QString::fromLatin1(c.extension)) << c.number;
     EXPECT_EQ(catalogue::description(27), QString::fromUtf8("iPod(320×240)MPEG-4 Codec(*.mp4)"));

@@ -252,3 +252,109 @@ TEST(FfmpegCommand, AmrOutputHandsRawSamplesToTheOwnEncoder)
     EXPECT_EQ(build({"-i", "a.mp4", "-ab", "10.2k", "o.amr"}).amrBitrate, 10200);
     EXPECT_FALSE(build({"-i", "a.mp4", "o.3gp"}).amrOutput);
 }
+
+// A copy takes no encoder or filter options, and none of a DVD title's own filters.
+TEST(FfmpegCommand, ACopyTakesNoEncoderOptions)
+{
+    const Args argv = build({"-y", "-i", "in.avi", "-r", "25", "-b", "800000", "-ab", "128000",
+                             "-ac", "2", "-s", "640x480", "-aspect", "1.3333", "-ar", "44100",
+                             "-vcodec", "copy", "-acodec", "copy", "-sn", "out.mkv"})
+                          .argv;
+    for (const char *gone : {"-r", "-b:v", "-b:a", "-ac", "-s", "-aspect", "-ar", "-vf", "-pix_fmt"})
+        EXPECT_EQ(std::find(argv.begin(), argv.end(), gone), argv.end()) << gone << joined(argv);
+    EXPECT_GE(findRun(argv, {"-vcodec", "copy", "-acodec", "copy", "-sn"}), 0) << joined(argv);
+
+    DvdStreamPlan dvd;
+    dvd.active = true;
+    dvd.audioMap = "0:i:0x80";
+    dvd.subtitleMap = "0:i:0x21";
+    const FfmpegPlan title = build(
+        {"-y", "-i", "vts://01*0*10*0x80*0x21*/disc", "-vcodec", "copy", "-acodec", "copy",
+         "out.mkv"},
+        dvd);
+    EXPECT_EQ(joined(title.argv).find("yadif"), std::string::npos) << joined(title.argv);
+    EXPECT_EQ(joined(title.argv).find("overlay"), std::string::npos) << joined(title.argv);
+    EXPECT_GE(findRun(title.argv, {"-map", "0:v:0", "-map", "0:i:0x80"}), 0) << joined(title.argv);
+    ASSERT_EQ(title.notes.size(), 1u);
+}
+
+TEST(FfmpegCommand, KeepingEverythingMapsEveryTrackTheContainerTakes)
+{
+    const tools::SourceFacts facts = tools::SourceFacts::parse(
+        "duration_us=4000000\nV h264 1\nA aac 1\nA ac3 1\nS mov_text 0\nS hdmv_pgs_subtitle 1\n"
+        "S weird_bitmap 0\nD bin_data -1\n");
+    ASSERT_TRUE(facts.known);
+    EXPECT_EQ(facts.durationUs, 4000000);
+    EXPECT_EQ(facts.count('A'), 2);
+    EXPECT_EQ(facts.nth('S', 1)->codec, "hdmv_pgs_subtitle");
+    const auto parsed = EncoderArgs::parse({"-y", "-i", "in.mp4", "-crf", "23", "-vcodec",
+                                            "libx264", "-acodec", "copy", "-keepall", "-sn",
+                                            "out.mkv"});
+    ASSERT_TRUE(parsed);
+    const FfmpegPlan plan = FfmpegCommand::build(*parsed, {}, "ffmpeg", {}, &facts);
+    const Args &argv = plan.argv;
+    EXPECT_EQ(std::find(argv.begin(), argv.end(), "-sn"), argv.end()) << joined(argv);
+    EXPECT_GE(findRun(argv, {"-map", "0:V:0?", "-map", "0:a?"}), 0) << joined(argv);
+    // Text the container does not take becomes SubRip; a bitmap it takes is copied; one it
+    // does not take is left out with a note. The output numbers only the tracks taken.
+    EXPECT_GE(findRun(argv, {"-map", "0:s:0", "-c:s:0", "srt"}), 0) << joined(argv);
+    EXPECT_GE(findRun(argv, {"-map", "0:s:1", "-c:s:1", "copy"}), 0) << joined(argv);
+    EXPECT_EQ(findRun(argv, {"-map", "0:s:2"}), -1) << joined(argv);
+    EXPECT_EQ(plan.notes.size(), 1u);
+    EXPECT_GE(findRun(argv, {"-map", "0:t?", "-map_metadata", "0", "-map_chapters", "0"}), 0)
+        << joined(argv);
+}
+
+TEST(FfmpegCommand, ACopyIsRefusedForWhatTheContainerCannotTake)
+{
+    const auto facts = [](const char *text) { return tools::SourceFacts::parse(text); };
+    const struct {
+        const char *facts;
+        const char *extension;
+        const char *refusal; // a piece of the reason, or "" for none
+    } cases[] = {
+        {"duration_us=1\nV h264 1\nA aac 1\n", "mp4", ""},
+        {"duration_us=1\nV vp8 0\nA vorbis 0\n", "mp4", "picture (vp8) cannot go into an MP4"},
+        {"duration_us=1\nV h264 1\nA vorbis 0\n", "mp4", "sound (vorbis)"},
+        {"duration_us=1\nV h264 1\nA aac 1\nA vorbis 0\n", "mp4", ""}, // only the first sound
+        {"duration_us=1\nV wmv3 0\n", "mkv", "choose a profile that re-encodes"},
+        {"duration_us=1\nV h264 -1\n", "mkv", ""}, // libavformat cannot tell: ffmpeg decides
+        {"duration_us=1\nS subrip 1\n", "mkv", "neither picture nor sound"},
+    };
+    for (const auto &c : cases) {
+        const std::string reason = FfmpegCommand::copyRefusal(facts(c.facts), c.extension);
+        if (*c.refusal == '\0')
+            EXPECT_EQ(reason, "") << c.facts;
+        else
+            EXPECT_NE(reason.find(c.refusal), std::string::npos) << c.facts << ": " << reason;
+    }
+    EXPECT_EQ(FfmpegCommand::copyRefusal(tools::SourceFacts{}, "mp4"), "") << "nothing known";
+}
+
+TEST(FfmpegCommand, AFitToASizeSharesTheBytesAndCorrectsItsRate)
+{
+    // Ten minutes into 50 MB with 128 kb/s of sound: what is left, less the container's
+    // share, goes to the picture, and the whole stays under the size.
+    const tools::FitRates rates =
+        FfmpegCommand::fitRates(50000000, 600000000, 128000, true, true);
+    ASSERT_EQ(rates.refusal, "");
+    EXPECT_EQ(rates.audioBps, 128000);
+    const double bytes = double(rates.videoBps + rates.audioBps) * 600 / 8;
+    EXPECT_LT(bytes, 50000000 * 0.98);
+    EXPECT_GT(bytes, 50000000 * 0.9);
+    // Where the sound would leave the picture little, it gives way to a floor.
+    const tools::FitRates tight = FfmpegCommand::fitRates(5000000, 600000000, 320000, true, true);
+    EXPECT_LT(tight.audioBps, 320000);
+    EXPECT_GE(tight.audioBps, 24000) << "speech stays intelligible";
+    EXPECT_GT(tight.videoBps, tight.audioBps) << "the picture gets the larger share";
+    EXPECT_LT(double(tight.videoBps + tight.audioBps) * 600 / 8, 5000000.0);
+    // Too small, or no length: refused with a reason.
+    EXPECT_NE(FfmpegCommand::fitRates(100000, 600000000, 128000, true, true).refusal.find(
+                  "at least"),
+              std::string::npos);
+    EXPECT_NE(FfmpegCommand::fitRates(5000000, -1, 128000, true, true).refusal, "");
+    // A try over the size lowers the rate, one far under raises it by half at most.
+    EXPECT_LT(FfmpegCommand::nextFitRate(1000000, 1000, 1100), 1000000 * 1000 / 1100);
+    EXPECT_EQ(FfmpegCommand::nextFitRate(1000000, 1000, 100), 1500000);
+    EXPECT_EQ(FfmpegCommand::nextFitRate(1000000000, 1000, 100), 400000000) << "x264's ceiling";
+}

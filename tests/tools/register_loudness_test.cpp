@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace toolsupport;
 
@@ -60,4 +61,47 @@ TEST(RegisterLoudness, QuietAndLoudSourcesEndAtTheTarget)
                   .exitCode,
               0);
     EXPECT_NEAR(integratedLoudness(plain), integratedLoudness(dir.file("quiet.mp4")), 1.0);
+}
+
+// The measuring pass is the first tenth of the row's progress: the times register.dat
+// prints only grow, from the start to the source's length.
+TEST(RegisterLoudness, TheMeasuringShowsAsProgress)
+{
+    TempDir dir;
+    const std::string source = dir.file("tone.mp4");
+    ASSERT_EQ(process::runCaptured({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f",
+                                    "lavfi", "-i", "sine=f=440:d=8,volume=-20dB", "-f", "lavfi",
+                                    "-i", "color=gray:s=160x120:d=8", "-shortest",
+                                    "file:" + source})
+                  .exitCode,
+              0);
+    const process::CapturedRun run =
+        runTool("register.dat", {"-y", "-i", source, "-b", "400000", "-ab", "128000", "-s",
+                                 "160x120", "-evenloudness", dir.file("even.mp4")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<double> times;
+    for (size_t at = run.out.find("time="); at != std::string::npos;
+         at = run.out.find("time=", at + 5))
+        times.push_back(std::strtod(run.out.c_str() + at + 5, nullptr));
+    ASSERT_GE(times.size(), 2u) << run.out;
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i], times[i - 1]) << "progress went back at line " << i;
+    EXPECT_LE(times.front(), 0.8 + 0.01) << "the measuring starts the progress";
+    EXPECT_NEAR(times.back(), 8.0, 0.3);
+}
+
+// A DVD title's sound is measured from the same sectors and evened out too.
+TEST(RegisterLoudness, ADvdTitleIsEvenedOut)
+{
+    TempDir dir;
+    const long long sectors = fileSize(dvdDir() + "/VIDEO_TS/VTS_01_1.VOB") / 2048;
+    ASSERT_GT(sectors, 0);
+    const std::string title =
+        "vts://01*0*" + std::to_string(sectors - 1) + "*0x80*0*/" + dvdDir();
+    const std::string output = dir.file("title.mp4");
+    const process::CapturedRun run =
+        runTool("register.dat", {"-y", "-i", title, "-b", "800000", "-ab", "128000", "-ac", "2",
+                                 "-s", "320x240", "-evenloudness", output});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NEAR(integratedLoudness(output), -16.0, 1.0);
 }

@@ -324,6 +324,14 @@ bool isTextSubtitle(const std::string &codec)
                          "pjs", "vplayer", "stl", "eia_608"});
 }
 
+std::string upper(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return text;
+}
+
 std::string kindWord(char kind)
 {
     return kind == 'V' ? "picture" : kind == 'A' ? "sound" : "subtitle";
@@ -429,15 +437,17 @@ std::string FfmpegCommand::copyRefusal(const SourceFacts &facts, const std::stri
 {
     if (!facts.known)
         return {};
-    const std::string container = lowerAscii(extension) == "mkv" ? "an MKV" : "an MP4";
-    const std::string other = lowerAscii(extension) == "mkv" ? "" : " MKV takes more formats;";
+    const bool matroska = lowerAscii(extension) == "mkv";
+    const std::string container = matroska ? "an MKV" : "an " + upper(extension);
+    const std::string instead = matroska ? "choose a profile that re-encodes"
+                                         : "copy into MKV instead, or choose a profile that "
+                                           "re-encodes";
     for (const char kind : {'V', 'A'}) {
         const SourceFacts::Stream *stream = facts.nth(kind, 0);
         if (!stream || stream->takes != 0)
             continue;
-        return "the " + kindWord(kind) + " (" + stream->codec + ") cannot be copied into " +
-               container + " file without re-encoding;" + other +
-               " a profile that re-encodes converts it";
+        return "the " + kindWord(kind) + " (" + stream->codec + ") cannot go into " + container +
+               " file without re-encoding: " + instead;
     }
     if (!facts.nth('V', 0) && !facts.nth('A', 0))
         return "the source has neither picture nor sound to copy";
@@ -455,7 +465,7 @@ FitRates FfmpegCommand::fitRates(long long targetBytes, long long durationUs,
     const double seconds = double(durationUs) / 1e6;
     // The container's own bytes: an index that grows with the length, and a little more.
     const double overhead = 64 * 1024 + seconds * 600;
-    const double bits = (double(targetBytes) * 0.97 - overhead) * 8;
+    const double bits = (double(targetBytes) * 0.98 - overhead) * 8;
     const double perSecond = bits / seconds;
     constexpr double kLeastVideo = 32000, kLeastAudio = 24000;
     if (!hasVideo) {
@@ -468,7 +478,7 @@ FitRates FfmpegCommand::fitRates(long long targetBytes, long long durationUs,
         rates.audioBps = (long long)audio;
         rates.videoBps = std::min(kMostFitRate, (long long)(perSecond - audio));
         if (rates.videoBps < kLeastVideo) {
-            const double least = (kLeastVideo + audio) * seconds / 8 / 0.97 + overhead;
+            const double least = (kLeastVideo + audio) * seconds / 8 / 0.98 + overhead;
             char text[64];
             std::snprintf(text, sizeof text, "%.1f MB", least / 1e6);
             rates = {};

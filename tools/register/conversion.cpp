@@ -494,9 +494,9 @@ PassEnd Passes::run(const FfmpegPlan &plan, ConsoleRelay &console, const std::st
     return result;
 }
 
-// The probe module's facts of a file source; unknown facts and the reason when the
-// file cannot be read.
-SourceFacts sourceFacts(const std::string &input, const std::string &muxer, std::string &error)
+// A function of the probe module, which lives beside this program and is loaded only
+// when a source is looked into (libavformat takes tens of milliseconds to load).
+void *probeFunction(const char *name, std::string &error)
 {
     std::string folder = "/proc/self/exe";
     char resolved[PATH_MAX];
@@ -504,11 +504,20 @@ SourceFacts sourceFacts(const std::string &input, const std::string &muxer, std:
     folder = n > 0 ? std::string(resolved, size_t(n)) : std::string();
     folder = folder.substr(0, folder.find_last_of('/') + 1);
     void *module = dlopen((folder + "register-probe.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
+    void *function = module ? dlsym(module, name) : nullptr;
+    if (!function)
+        error = module ? std::string("no function ") + name : std::string(dlerror());
+    return function;
+}
+
+// The probe module's facts of a file source; unknown facts and the reason when the
+// file cannot be read.
+SourceFacts sourceFacts(const std::string &input, const std::string &muxer, std::string &error)
+{
     using FactsFunction = char *(*)(const char *, const char *, int *);
-    auto read =
-        module ? reinterpret_cast<FactsFunction>(dlsym(module, "marlo_stream_facts")) : nullptr;
+    auto read = reinterpret_cast<FactsFunction>(probeFunction("marlo_stream_facts", error));
     if (!read) {
-        error = std::string("cannot load the probe: ") + (module ? "no facts function" : dlerror());
+        error = "cannot load the probe: " + error;
         return {};
     }
     int ok = 0;
@@ -703,19 +712,11 @@ int runProbe(const EncoderArgs &args)
         writeAll(2, args.input() + ": a DVD input cannot be probed\r\n");
         return 1;
     }
-    // The probe lives in a module beside this program, loaded only now.
-    std::string folder = "/proc/self/exe";
-    char resolved[PATH_MAX];
-    const ssize_t n = readlink(folder.c_str(), resolved, sizeof resolved - 1);
-    folder = n > 0 ? std::string(resolved, size_t(n)) : std::string();
-    folder = folder.substr(0, folder.find_last_of('/') + 1);
-    void *module = dlopen((folder + "register-probe.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
     using ProbeFunction = char *(*)(const char *, int *);
-    auto probe =
-        module ? reinterpret_cast<ProbeFunction>(dlsym(module, "marlo_probe_report")) : nullptr;
+    std::string error;
+    auto probe = reinterpret_cast<ProbeFunction>(probeFunction("marlo_probe_report", error));
     if (!probe) {
-        writeAll(2, std::string("register.dat: cannot load the probe: ") +
-                        (module ? "no probe function" : dlerror()) + "\r\n");
+        writeAll(2, "register.dat: cannot load the probe: " + error + "\r\n");
         return 1;
     }
     int ok = 0;
