@@ -1,6 +1,6 @@
-// Adds 200 short files to the job list the way Add Folder does (a probe of each
-// file by register.dat, then the row is filled) and reports the time per file and
-// the longest time the UI thread went without handling events.
+// Adds short files of several kinds to the job list the way Add Folder does (register.dat
+// probes them, then the rows are filled) and reports the time per file against ffprobe run
+// over the same files, and the longest time the UI thread went without handling events.
 // Usage: import_bench [FILES]
 #include "core/commandstates.h"
 #include "core/edition.h"
@@ -56,7 +56,7 @@ struct NoDialogs : FileDialogs {
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
+    const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 500;
     const QString clips = QStringLiteral(MARLO_CLIPS_DIR);
     if (!QFile::exists(clips + QStringLiteral("/.done")) &&
         QProcess::execute(
@@ -66,10 +66,33 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot make the clips in %s\n", qPrintable(clips));
         return 1;
     }
+    // A mixed set, as a camera folder or a downloads folder holds it.
+    const QStringList kinds = {QStringLiteral("clip.avi"),  QStringLiteral("clip.mp4"),
+                               QStringLiteral("clip.mkv"),  QStringLiteral("clip.webm"),
+                               QStringLiteral("clip.mpg"),  QStringLiteral("clip.ogv"),
+                               QStringLiteral("short.mkv"), QStringLiteral("long_640x480.mp4")};
     QTemporaryDir folder;
-    for (int i = 0; i < files; ++i)
-        QFile::copy(clips + QStringLiteral("/clip.avi"),
-                    folder.filePath(QStringLiteral("clip %1.avi").arg(i, 3, 10, QLatin1Char('0'))));
+    QStringList paths;
+    for (int i = 0; i < files; ++i) {
+        const QString kind = kinds[i % kinds.size()];
+        const QString path = folder.filePath(QStringLiteral("clip %1 %2")
+                                                 .arg(i, 3, 10, QLatin1Char('0'))
+                                                 .arg(kind));
+        QFile::copy(clips + QLatin1Char('/') + kind, path);
+        paths << path;
+    }
+    paths.sort();
+
+    // What the import is measured against: ffprobe run over the same files one after another.
+    QElapsedTimer ffprobeTime;
+    ffprobeTime.start();
+    for (const QString &path : std::as_const(paths)) {
+        QProcess ffprobe;
+        ffprobe.setProcessChannelMode(QProcess::MergedChannels);
+        ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-hide_banner"), path});
+        ffprobe.waitForFinished(-1);
+    }
+    const qint64 ffprobeMs = ffprobeTime.elapsed();
 
     Edition edition;
     edition.setExeFileName(QStringLiteral("marlo-video-converter"));
@@ -121,9 +144,12 @@ int main(int argc, char **argv)
     const qint64 ms = total.elapsed();
     heart.stop();
 
-    std::printf("added %d of %d files in %.2f s: %.1f ms per file\n", jobs.rowCount(), files,
-                ms / 1000.0, double(ms) / files);
-    std::printf("longest UI-thread block: %lld ms (goal: under 100 ms)\n",
-                static_cast<long long>(longestGap));
+    const double ratio = double(ms) / double(std::max<qint64>(ffprobeMs, 1));
+    std::printf("added %d of %d files in %.2f s: %.1f ms per file; ffprobe over them: %.2f s; "
+                "%.2f of its time (goal: at most 0.15) %s\n",
+                jobs.rowCount(), files, ms / 1000.0, double(ms) / files, ffprobeMs / 1000.0, ratio,
+                ratio <= 0.15 ? "MET" : "NOT MET");
+    std::printf("longest UI-thread block: %lld ms (goal: at most 50 ms) %s\n",
+                static_cast<long long>(longestGap), longestGap <= 50 ? "MET" : "NOT MET");
     return jobs.rowCount() == files ? 0 : 1;
 }

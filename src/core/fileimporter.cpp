@@ -65,28 +65,63 @@ bool FileImporter::beginImport()
 
 int FileImporter::parallelProbes()
 {
-    // A probe is mostly a program starting: a few at once keep both cores busy.
-    return std::clamp(QThread::idealThreadCount() * 2, 2, 8);
+    // A probe process reads files one after another: one per core keeps both busy, and one
+    // more covers the time a process spends starting.
+    return std::clamp(QThread::idealThreadCount() + 1, 2, 8);
+}
+
+QList<QByteArray> FileImporter::splitProbeReports(const QByteArray &output)
+{
+    // Each report is framed as "#marlo-probe LENGTH\n" and the report's bytes.
+    static const QByteArray kFrame = QByteArrayLiteral("#marlo-probe ");
+    QList<QByteArray> reports;
+    qsizetype at = 0;
+    while (output.mid(at, kFrame.size()) == kFrame) {
+        const qsizetype newline = output.indexOf('\n', at);
+        bool ok = false;
+        const qsizetype length =
+            newline < 0 ? -1 : output.mid(at + kFrame.size(), newline - at - kFrame.size()).toLongLong(&ok);
+        if (!ok || length < 0 || newline + 1 + length > output.size())
+            break;
+        reports << output.mid(newline + 1, length);
+        at = newline + 1 + length;
+    }
+    return reports;
 }
 
 void FileImporter::startProbes()
 {
     while (m_running < parallelProbes() && m_started < size_t(m_files.size())) {
-        const size_t index = m_started++;
+        // The first files go alone, so that their rows come at once; then a few per process,
+        // which spares a process start and a library load per file.
+        const size_t left = size_t(m_files.size()) - m_started;
+        const size_t count =
+            std::min<size_t>(left, m_started < size_t(parallelProbes()) ? 1 : kFilesPerProbe);
+        const size_t first = m_started;
+        m_started += count;
         ++m_running;
+        QStringList arguments = {m_c.encoderPath, QStringLiteral("-probe-each")};
+        arguments += m_files.mid(qsizetype(first), qsizetype(count));
         std::weak_ptr<bool> alive = m_alive;
-        m_c.runner.startJob({m_c.encoderPath, QStringLiteral("-i"), m_files[qsizetype(index)]},
-                            m_c.workDir, [this, alive, index](const PipedRunner::Result &r) {
+        m_c.runner.startJob(arguments, m_c.workDir,
+                            [this, alive, first, count](const PipedRunner::Result &r) {
                                 if (alive.lock())
-                                    probed(index, r.output);
+                                    probed(first, count, r);
                             });
     }
 }
 
-void FileImporter::probed(size_t index, const QByteArray &report)
+void FileImporter::probed(size_t first, size_t count, const PipedRunner::Result &result)
 {
     --m_running;
-    m_reports[index] = report;
+    const QList<QByteArray> reports = splitProbeReports(result.output);
+    for (size_t i = 0; i < count; ++i) {
+        // A probe that ended before it got to a file (a crash on the file before it) says so.
+        m_reports[first + i] =
+            qsizetype(i) < reports.size()
+                ? reports[qsizetype(i)]
+                : QByteArrayLiteral("the probe ended before it got to this file");
+    }
     while (m_appended < m_reports.size() && m_reports[m_appended]) {
         const QString path = m_files[qsizetype(m_appended)];
         QString why;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/pipedrunner.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -80,6 +83,11 @@ public:
 
     // Probes running at once.
     static int parallelProbes();
+    // Files one probe process reads after the first few.
+    static constexpr size_t kFilesPerProbe = 8;
+    // The reports of a probe of several files ("register.dat -probe-each"), in order;
+    // fewer than asked when the probe ended early.
+    static QList<QByteArray> splitProbeReports(const QByteArray &output);
 
     static bool takenByAddFolder(const QString &fileName);
 
@@ -91,7 +99,7 @@ private:
     // False while an import runs: a second import would interleave its rows with the first's.
     bool beginImport();
     void startProbes();
-    void probed(size_t index, const QByteArray &report);
+    void probed(size_t first, size_t count, const PipedRunner::Result &result);
     void endImport();
 
     Context m_c;

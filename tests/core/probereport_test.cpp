@@ -1,4 +1,5 @@
 #include "core/probereport.h"
+#include "core/fileimporter.h"
 
 #include <gtest/gtest.h>
 
@@ -56,4 +57,21 @@ TEST(ProbeReport, MissingPartsStayEmpty)
         EXPECT_EQ(r.videoFormat, QString::fromLatin1(c.videoFormat));
         EXPECT_EQ(r.audioFormat, QString::fromLatin1(c.audioFormat));
     }
+}
+
+// The framing of a probe of several files: each report whole, in order; a cut or a
+// garbled frame ends the list there.
+TEST(ProbeReports, SeveralFilesSplitIntoTheirReports)
+{
+    const QByteArray first = QByteArrayLiteral("Input #0, avi:\r\n  Duration: 00:00:03.04\r\n");
+    const QByteArray second = QByteArrayLiteral("broken.avi: Invalid data\r\n");
+    const QByteArray framed = "#marlo-probe " + QByteArray::number(first.size()) + "\n" + first +
+                              "#marlo-probe " + QByteArray::number(second.size()) + "\n" + second +
+                              "#marlo-probe 0\n";
+    EXPECT_EQ(FileImporter::splitProbeReports(framed), (QList<QByteArray>{first, second, {}}));
+    EXPECT_EQ(FileImporter::splitProbeReports(framed.left(framed.size() - 20)),
+              QList<QByteArray>{first});
+    EXPECT_EQ(FileImporter::splitProbeReports("#marlo-probe 99\nshort"), QList<QByteArray>{});
+    EXPECT_EQ(FileImporter::splitProbeReports("#marlo-probe x\n"), QList<QByteArray>{});
+    EXPECT_EQ(FileImporter::splitProbeReports(first), QList<QByteArray>{});
 }

@@ -1,6 +1,7 @@
 #include "common/ffmpegcommand.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 using tools::DvdStreamPlan;
@@ -357,4 +358,41 @@ TEST(FfmpegCommand, AFitToASizeSharesTheBytesAndCorrectsItsRate)
     EXPECT_LT(FfmpegCommand::nextFitRate(1000000, 1000, 1100), 1000000 * 1000 / 1100);
     EXPECT_EQ(FfmpegCommand::nextFitRate(1000000, 1000, 100), 1500000);
     EXPECT_EQ(FfmpegCommand::nextFitRate(1000000000, 1000, 100), 400000000) << "x264's ceiling";
+}
+
+// The search on made-up encoders: one whose size follows the rate, one whose picture jumps
+// from one size to another (a still picture's key frame), one that cannot get small enough.
+TEST(FfmpegCommand, AFitSearchEndsAtOrUnderTheSizeAndNearIt)
+{
+    const long long target = 160000, seconds = 8;
+    const auto sound = [&](const tools::FitRates &r) { return r.audioBps * seconds / 8; };
+    const struct {
+        const char *name;
+        std::function<long long(const tools::FitRates &)> size;
+        bool fits;
+    } encoders[] = {
+        {"smooth", [&](const tools::FitRates &r) { return r.videoBps * 11 / 10 + sound(r); }, true},
+        {"steps",
+         [&](const tools::FitRates &r) { return (r.videoBps < 115000 ? 100000 : 170000) + sound(r); },
+         true},
+        {"stubborn", [&](const tools::FitRates &r) { return 400000 + sound(r); }, false},
+    };
+    for (const auto &e : encoders) {
+        tools::FitSearch search(target, seconds * 1000000, 128000, {108000, 27000, {}}, true, true);
+        long long kept = -1;
+        for (bool again = true; again;) {
+            const long long bytes = e.size(search.next());
+            again = search.record(bytes);
+            if (search.lastIsBest())
+                kept = bytes;
+        }
+        EXPECT_LE(search.tries(), tools::FitSearch::kMostTries) << e.name;
+        EXPECT_EQ(kept, search.bestBytes()) << e.name << ": the kept file is the best";
+        if (!e.fits) {
+            EXPECT_EQ(search.bestBytes(), -1) << e.name;
+            continue;
+        }
+        EXPECT_LE(search.bestBytes(), target) << e.name;
+        EXPECT_GE(search.bestBytes() * 100, target * 95) << e.name << ": " << search.bestBytes();
+    }
 }

@@ -1,5 +1,6 @@
 // register.dat end to end: the built program on the generated clips.
 #include "tools/toolsupport.h"
+#include "core/fileimporter.h"
 
 #include "process/childprocess.h"
 #include "process/fdio.h"
@@ -279,6 +280,31 @@ TEST(RegisterProbe, UnreadableInputGivesOneErrorLineAndNoReport)
         EXPECT_EQ(run.out.find("Duration:"), std::string::npos);
         EXPECT_EQ(run.err.find("Duration:"), std::string::npos);
         EXPECT_EQ(segments(run.err).size(), 1u) << run.err;
+    }
+}
+
+// Several files in one probe process: each report is exactly what probing the file alone
+// prints, standard output and errors together as the converter reads them.
+TEST(RegisterProbe, ProbingSeveralFilesGivesEachItsOwnReport)
+{
+    const std::vector<std::string> files = {
+        clip("clip.avi"),        clip("clip.mp4"),         clip("broken.avi"),
+        clip("clip.webm"),       clip("audio_only.mp3"),   clip("no such file.avi"),
+        clip("clip with blanks.avi"), clip("quote\"d.mp4"), clip("ünïcødé 映像.mpg"),
+        "vts://01*0*10*0x80*0*/disc", clip("-dash.avi"),  clipsDir(),
+        clip("clip.mkv")};
+    std::vector<std::string> args = {"-probe-each"};
+    args.insert(args.end(), files.begin(), files.end());
+    const auto many = runTool("register.dat", args);
+    EXPECT_EQ(many.exitCode, 0) << many.err;
+    EXPECT_EQ(many.err, "");
+    const QList<QByteArray> reports =
+        FileImporter::splitProbeReports(QByteArray::fromStdString(many.out));
+    ASSERT_EQ(size_t(reports.size()), files.size()) << many.out;
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        const auto alone = runTool("register.dat", {"-i", files[i]});
+        EXPECT_EQ(reports[qsizetype(i)].toStdString(), alone.out + alone.err);
     }
 }
 

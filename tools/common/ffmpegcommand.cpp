@@ -313,8 +313,7 @@ std::string FfmpegCommand::loudnessFilter(const std::string &measurementOutput)
 namespace
 {
 
-// The highest picture rate a fit asks for (x264 takes its buffer, four times the rate,
-// as a 32-bit number).
+// The highest picture rate a fit asks for (x264 takes its rates as 32-bit numbers).
 constexpr long long kMostFitRate = 400000000;
 
 bool isTextSubtitle(const std::string &codec)
@@ -464,7 +463,7 @@ FitRates FfmpegCommand::fitRates(long long targetBytes, long long durationUs,
     }
     const double seconds = double(durationUs) / 1e6;
     // The container's own bytes: an index that grows with the length, and a little more.
-    const double overhead = 64 * 1024 + seconds * 600;
+    const double overhead = 16 * 1024 + seconds * 600;
     const double bits = (double(targetBytes) * 0.98 - overhead) * 8;
     const double perSecond = bits / seconds;
     constexpr double kLeastVideo = 32000, kLeastAudio = 24000;
@@ -502,6 +501,78 @@ long long FfmpegCommand::nextFitRate(long long rate, long long targetBytes, long
     // most, so that a try or two shows the file no longer grows.
     const double factor = std::clamp(double(targetBytes) * 0.975 / double(gotBytes), 0.5, 1.5);
     return std::clamp((long long)(double(rate) * factor), 1000LL, kMostFitRate);
+}
+
+FitSearch::FitSearch(long long targetBytes, long long durationUs, long long askedAudioBps,
+                     const FitRates &first, bool hasVideo, bool hasAudio)
+    : m_target(targetBytes), m_durationUs(durationUs), m_askedAudio(askedAudioBps),
+      m_hasVideo(hasVideo), m_hasAudio(hasAudio), m_next(first)
+{
+}
+
+long long FitSearch::knob(const FitRates &rates) const
+{
+    return m_hasVideo ? rates.videoBps : rates.audioBps;
+}
+
+void FitSearch::setKnob(FitRates &rates, long long value) const
+{
+    (m_hasVideo ? rates.videoBps : rates.audioBps) = std::clamp(value, 1000LL, kMostFitRate);
+}
+
+bool FitSearch::fillWithSound()
+{
+    // The picture stays as the best try had it; the sound takes the bytes left, up to the
+    // rate the user chose.
+    if (!m_hasVideo || !m_hasAudio || !m_under || m_durationUs <= 0)
+        return false;
+    const double left = double(m_target) * 0.975 - double(m_under->bytes);
+    const long long audio = std::min(
+        m_askedAudio, m_under->rates.audioBps + (long long)(left * 8e6 / double(m_durationUs)));
+    if (audio < m_under->rates.audioBps * 102 / 100)
+        return false;
+    m_next = m_under->rates;
+    m_next.audioBps = audio;
+    m_filling = true;
+    return true;
+}
+
+bool FitSearch::record(long long bytes)
+{
+    ++m_tries;
+    const Try now{m_next, bytes};
+    m_lastIsBest = bytes > 0 && bytes <= m_target && (!m_under || bytes > m_under->bytes);
+    std::optional<Try> previousUnder = m_lastUnder;
+    if (bytes > 0 && bytes <= m_target) {
+        if (m_lastIsBest)
+            m_under = now;
+        m_lastUnder = now;
+    } else if (bytes > m_target && (!m_over || bytes < m_over->bytes)) {
+        m_over = now;
+    }
+    if (m_under && m_under->bytes * 100 >= m_target * 95)
+        return false;
+    if (m_filling || m_tries >= kMostTries)
+        return false;
+    if (m_tries + 1 == kMostTries)
+        return fillWithSound();
+    if (m_under && m_over) {
+        const long long low = knob(m_under->rates), high = knob(m_over->rates);
+        if (high - low <= low / 50)
+            return fillWithSound();
+        // Between the ends of the bracket, where the line through them meets the aim.
+        const double aim = double(m_target) * 0.975;
+        const double share =
+            (aim - double(m_under->bytes)) / double(m_over->bytes - m_under->bytes);
+        const long long value = low + (long long)(double(high - low) * std::clamp(share, 0.1, 0.9));
+        setKnob(m_next, value);
+        return true;
+    }
+    if (bytes <= m_target && previousUnder && knob(previousUnder->rates) < knob(now.rates) &&
+        bytes * 100 < previousUnder->bytes * 102)
+        return fillWithSound(); // a higher rate no longer makes the file larger
+    setKnob(m_next, FfmpegCommand::nextFitRate(knob(now.rates), m_target, bytes));
+    return true;
 }
 
 FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dvd,

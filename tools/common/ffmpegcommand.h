@@ -2,6 +2,7 @@
 
 #include "common/encoderargs.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,47 @@ struct FitRates {
     long long videoBps = 0;
     long long audioBps = 0;
     std::string refusal; // why the size cannot be reached; the rates are then 0
+};
+
+// The search for the rates of a fit to a size, one written try after another: proportional
+// steps until the size is bracketed, then between the bracket's ends; where the picture's
+// rate no longer moves the size finely enough (a still picture's few key frames), the
+// sound's rate fills what is left. The best try at or under the size is the result.
+class FitSearch
+{
+public:
+    FitSearch(long long targetBytes, long long durationUs, long long askedAudioBps,
+              const FitRates &first, bool hasVideo, bool hasAudio);
+
+    const FitRates &next() const { return m_next; }
+    // The size the try at next() gave; false once the search is over.
+    bool record(long long bytes);
+    // The try just recorded is the best so far at or under the size: keep its file.
+    bool lastIsBest() const { return m_lastIsBest; }
+    long long bestBytes() const { return m_under ? m_under->bytes : -1; }
+    int tries() const { return m_tries; }
+
+    static constexpr int kMostTries = 6;
+
+private:
+    struct Try {
+        FitRates rates;
+        long long bytes = 0;
+    };
+    long long knob(const FitRates &rates) const;
+    void setKnob(FitRates &rates, long long value) const;
+    bool fillWithSound();
+
+    long long m_target;
+    long long m_durationUs;
+    long long m_askedAudio;
+    bool m_hasVideo;
+    bool m_hasAudio;
+    FitRates m_next;
+    std::optional<Try> m_under, m_over, m_lastUnder;
+    bool m_lastIsBest = false;
+    bool m_filling = false;
+    int m_tries = 0;
 };
 
 struct FfmpegPlan {

@@ -590,10 +590,12 @@ int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const Sourc
     const std::string log = logDir + "/pass";
     const std::string muxer = FfmpegCommand::muxerFor(args.outputExtension());
     const std::string trial = trialPath(output);
+    const std::string best = trial + "-best";
     const auto cleanUp = [&] {
         for (const char *suffix : {"-0.log", "-0.log.mbtree", "-0.log.temp", "-0.log.mbtree.temp"})
             ::unlink((log + suffix).c_str());
         ::unlink(trial.c_str());
+        ::unlink(best.c_str());
         ::rmdir(logDir.c_str());
     };
     // Our own options go just before the output, so they win over the profile's.
@@ -601,9 +603,8 @@ int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const Sourc
         FfmpegPlan plan = base;
         plan.argv.pop_back();
         if (hasVideo)
-            extra.insert(extra.begin(), {"-b:v", std::to_string(rates.videoBps), "-maxrate:v",
-                                         std::to_string(rates.videoBps * 2), "-bufsize:v",
-                                         std::to_string(rates.videoBps * 4)});
+            // No buffer limit: a still picture's few key frames need most of the bytes.
+            extra.insert(extra.begin(), {"-b:v", std::to_string(rates.videoBps)});
         if (hasAudio && rates.audioBps > 0)
             extra.insert(extra.end(), {"-b:a", std::to_string(rates.audioBps)});
         plan.argv.insert(plan.argv.end(), extra.begin(), extra.end());
@@ -641,9 +642,9 @@ int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const Sourc
     const long long secondStart =
         startUs + static_cast<long long>(double(durationUs) * share * firstShare);
     const double secondShare = share * (1 - firstShare);
-    long long bytes = 0, previous = 0;
-    int writes = 0;
-    for (; writes < kMostWrites; ++writes) {
+    FitSearch search(targetBytes, durationUs, askedAudio, rates, hasVideo, hasAudio);
+    for (bool again = true; again;) {
+        rates = search.next();
         ::unlink(trial.c_str());
         std::vector<std::string> extra = {"-f", muxer};
         if (hasVideo)
@@ -656,31 +657,29 @@ int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const Sourc
             return 1;
         }
         struct stat info = {};
-        bytes = ::stat(trial.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
-        if (bytes <= targetBytes && bytes * 100 >= targetBytes * 95)
-            break;
-        if (bytes <= targetBytes && writes + 1 == kMostWrites)
-            break;
-        // A source simpler than the size: a higher rate no longer makes the file larger.
-        if (bytes <= targetBytes && previous > 0 && bytes * 100 < previous * 102) {
-            console.errorLine("register.dat: the source needs less than the size; its file "
-                              "is " + std::to_string(bytes) + " bytes");
-            break;
+        const long long bytes =
+            ::stat(trial.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+        again = search.record(bytes);
+        if (search.lastIsBest() && ::rename(trial.c_str(), best.c_str()) != 0) {
+            console.errorLine("register.dat: cannot keep a try beside the output: " +
+                              std::string(std::strerror(errno)));
+            cleanUp();
+            console.finish();
+            return 1;
         }
-        previous = bytes;
-        if (hasVideo)
-            rates.videoBps = FfmpegCommand::nextFitRate(rates.videoBps, targetBytes, bytes);
-        else
-            rates.audioBps = FfmpegCommand::nextFitRate(rates.audioBps, targetBytes, bytes);
     }
-    if (bytes > targetBytes || bytes == 0) {
+    const long long bytes = search.bestBytes();
+    if (bytes <= 0) {
         console.errorLine("register.dat: the file did not come under " +
                           std::to_string(targetBytes) + " bytes after " +
-                          std::to_string(writes) + " tries");
+                          std::to_string(search.tries()) + " tries");
         cleanUp();
         console.finish();
         return 1;
     }
+    if (bytes * 100 < targetBytes * 95)
+        console.errorLine("register.dat: the source needs less than the size; its file is " +
+                          std::to_string(bytes) + " bytes");
     // The output's name is taken only now, and never from a file that is there.
     if (!args.overwrite() && process::pathExists(output)) {
         console.errorLine("register.dat: the output '" + output +
@@ -689,7 +688,7 @@ int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const Sourc
         console.finish();
         return 1;
     }
-    if (::rename(trial.c_str(), output.c_str()) != 0) {
+    if (::rename(best.c_str(), output.c_str()) != 0) {
         console.errorLine("register.dat: cannot name the file '" + output +
                           "': " + std::strerror(errno));
         cleanUp();
@@ -699,35 +698,58 @@ int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const Sourc
     cleanUp();
     console.errorLine("register.dat: fitted to " + std::to_string(bytes) + " of " +
                       std::to_string(targetBytes) + " bytes in " +
-                      std::to_string(writes + 1 + (hasVideo ? 1 : 0)) + " passes");
+                      std::to_string(search.tries() + (hasVideo ? 1 : 0)) + " passes");
     console.finish();
     return 0;
 }
 
 } // namespace
 
-int runProbe(const EncoderArgs &args)
+namespace
 {
-    if (DvdInput::isDvdInput(args.input())) {
-        writeAll(2, args.input() + ": a DVD input cannot be probed\r\n");
-        return 1;
+
+// What probing one file prints: its report (true), or its name and why it cannot be read.
+bool probeOne(const std::string &path, std::string &text)
+{
+    if (DvdInput::isDvdInput(path)) {
+        text = path + ": a DVD input cannot be probed\r\n";
+        return false;
     }
     using ProbeFunction = char *(*)(const char *, int *);
-    std::string error;
-    auto probe = reinterpret_cast<ProbeFunction>(probeFunction("marlo_probe_report", error));
+    static std::string error;
+    static const auto probe =
+        reinterpret_cast<ProbeFunction>(probeFunction("marlo_probe_report", error));
     if (!probe) {
-        writeAll(2, "register.dat: cannot load the probe: " + error + "\r\n");
-        return 1;
+        text = "register.dat: cannot load the probe: " + error + "\r\n";
+        return false;
     }
     int ok = 0;
-    char *text = probe(args.input().c_str(), &ok);
-    const std::string report = text ? text : "";
-    std::free(text);
-    if (!ok) {
-        writeAll(2, args.input() + ": " + report + "\r\n");
-        return 1;
+    char *report = probe(path.c_str(), &ok);
+    text = report ? report : "";
+    std::free(report);
+    if (!ok)
+        text = path + ": " + text + "\r\n";
+    return ok != 0;
+}
+
+} // namespace
+
+int runProbe(const EncoderArgs &args)
+{
+    std::string text;
+    const bool ok = probeOne(args.input(), text);
+    writeAll(ok ? 1 : 2, text);
+    return ok ? 0 : 1;
+}
+
+int runProbeEach(const std::vector<std::string> &paths)
+{
+    for (const std::string &path : paths) {
+        std::string text;
+        probeOne(path, text);
+        if (!writeAll(1, "#marlo-probe " + std::to_string(text.size()) + "\n" + text))
+            return 1; // nobody reads any more
     }
-    writeAll(1, report);
     return 0;
 }
 

@@ -2,6 +2,9 @@
 
 #include "common/encoderargs.h"
 
+#include <string>
+#include <vector>
+
 namespace tools
 {
 
@@ -11,5 +14,10 @@ int runConversion(const EncoderArgs &args);
 
 // Writes the probe report of the input; 0 when the file was read, 1 otherwise.
 int runProbe(const EncoderArgs &args);
+
+// Probes each file in turn in one process: for each, "#marlo-probe LENGTH\n" and then
+// exactly what "register.dat -i FILE" would have printed (its report, or the file's name
+// and why it cannot be read). Returns 0.
+int runProbeEach(const std::vector<std::string> &paths);
 
 } // namespace tools

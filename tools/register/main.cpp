@@ -18,6 +18,9 @@ int main(int argc, char **argv)
     std::signal(SIGXFSZ, SIG_IGN);
 
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // Several files probed in one process, each report framed with its length.
+    if (!args.empty() && args.front() == "-probe-each")
+        return tools::runProbeEach({args.begin() + 1, args.end()});
     std::string error;
     const std::optional<tools::EncoderArgs> parsed = tools::EncoderArgs::parse(args, &error);
     if (!parsed) {
