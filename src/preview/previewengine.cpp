@@ -10,8 +10,7 @@
 #include <QLoggingCategory>
 #include <QThread>
 
-#include <mpv/client.h>
-#include <mpv/stream_cb.h>
+#include "preview/mpvlibrary.h"
 
 #include <algorithm>
 #include <clocale>
@@ -23,6 +22,11 @@ Q_LOGGING_CATEGORY(lcPreview, "marlo.preview")
 
 namespace
 {
+
+const MpvLibrary &libmpv()
+{
+    return MpvLibrary::loaded();
+}
 
 constexpr char kDvdProtocol[] = "vts";
 constexpr int64_t kSectorBytes = 2048;
@@ -113,7 +117,7 @@ std::vector<Track> trackList(mpv_handle *mpv)
 {
     std::vector<Track> tracks;
     mpv_node list;
-    if (!mpv || mpv_get_property(mpv, "track-list", MPV_FORMAT_NODE, &list) < 0)
+    if (!mpv || libmpv().get_property(mpv, "track-list", MPV_FORMAT_NODE, &list) < 0)
         return tracks;
     if (list.format == MPV_FORMAT_NODE_ARRAY) {
         for (int i = 0; i < list.u.list->num; ++i) {
@@ -124,7 +128,7 @@ std::vector<Track> trackList(mpv_handle *mpv)
                                    .selected = flagValue(entry, "selected")});
         }
     }
-    mpv_free_node_contents(&list);
+    libmpv().free_node_contents(&list);
     return tracks;
 }
 
@@ -150,8 +154,8 @@ void PreviewEngine::setUntimed(bool untimed)
 {
     m_untimed = untimed;
     if (m_mpv) {
-        mpv_set_property_string(m_mpv, "untimed", untimed ? "yes" : "no");
-        mpv_set_property_string(m_mpv, "ao-null-untimed", untimed ? "yes" : "no");
+        libmpv().set_property_string(m_mpv, "untimed", untimed ? "yes" : "no");
+        libmpv().set_property_string(m_mpv, "ao-null-untimed", untimed ? "yes" : "no");
     }
 }
 
@@ -187,13 +191,18 @@ bool PreviewEngine::createPlayer(quintptr window)
 {
     // libmpv refuses to start under a numeric locale other than C, which Qt sets.
     std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *mpv = mpv_create();
+    std::string why;
+    if (!MpvLibrary::load(&why)) {
+        qCWarning(lcPreview, "cannot load libmpv: %s", why.c_str());
+        return false;
+    }
+    mpv_handle *mpv = libmpv().create();
     if (!mpv) {
         qCWarning(lcPreview, "cannot create the player");
         return false;
     }
     auto set = [mpv](const char *name, const char *value) {
-        if (mpv_set_option_string(mpv, name, value) < 0)
+        if (libmpv().set_option_string(mpv, name, value) < 0)
             qCWarning(lcPreview, "player option %s=%s refused", name, value);
     };
     // A plain embedded player: no scripts, no configuration, no keys of its own.
@@ -228,16 +237,16 @@ bool PreviewEngine::createPlayer(quintptr window)
     // MARLO_MPV_LOG=v (or another of libmpv's levels) shows more of libmpv's log.
     const QByteArray logLevel =
         qEnvironmentVariableIsSet("MARLO_MPV_LOG") ? qgetenv("MARLO_MPV_LOG") : "error";
-    mpv_request_log_messages(mpv, logLevel.constData());
-    mpv_set_wakeup_callback(mpv, &PreviewEngine::onWakeup, this);
-    if (mpv_initialize(mpv) < 0 ||
-        mpv_stream_cb_add_ro(mpv, kDvdProtocol, nullptr, openDvdStream) < 0) {
+    libmpv().request_log_messages(mpv, logLevel.constData());
+    libmpv().set_wakeup_callback(mpv, &PreviewEngine::onWakeup, this);
+    if (libmpv().initialize(mpv) < 0 ||
+        libmpv().stream_cb_add_ro(mpv, kDvdProtocol, nullptr, openDvdStream) < 0) {
         qCWarning(lcPreview, "cannot start the player");
-        mpv_set_wakeup_callback(mpv, nullptr, nullptr);
-        mpv_terminate_destroy(mpv);
+        libmpv().set_wakeup_callback(mpv, nullptr, nullptr);
+        libmpv().terminate_destroy(mpv);
         return false;
     }
-    mpv_observe_property(mpv, 0, "track-list", MPV_FORMAT_NONE);
+    libmpv().observe_property(mpv, 0, "track-list", MPV_FORMAT_NONE);
     std::lock_guard lock(m_mutex);
     m_mpv = mpv;
     return true;
@@ -249,7 +258,7 @@ void PreviewEngine::destroyPlayer()
         return;
     mpv_handle *mpv = m_mpv;
     // After this no wakeup arrives with this engine; posted drains find no player.
-    mpv_set_wakeup_callback(mpv, nullptr, nullptr);
+    libmpv().set_wakeup_callback(mpv, nullptr, nullptr);
     {
         std::lock_guard lock(m_mutex);
         m_mpv = nullptr;
@@ -257,7 +266,7 @@ void PreviewEngine::destroyPlayer()
             m_phase = Phase::Idle;
         m_destroyPending = false;
     }
-    mpv_terminate_destroy(mpv);
+    libmpv().terminate_destroy(mpv);
 }
 
 void PreviewEngine::Play(const QString &source)
@@ -340,23 +349,23 @@ bool PreviewEngine::startPlayback(const std::string &source)
     m_subpictureChosen = kind != SourceKind::Dvd;
     const std::string start = m_startAt > 0 ? "+" + std::to_string(m_startAt) : "none";
     m_startAt = 0;
-    mpv_set_property_string(m_mpv, "options/start", start.c_str());
+    libmpv().set_property_string(m_mpv, "options/start", start.c_str());
     // It is an MPEG program stream: no guessing among the other formats.
-    mpv_set_property_string(m_mpv, "options/demuxer-lavf-format",
+    libmpv().set_property_string(m_mpv, "options/demuxer-lavf-format",
                             kind == SourceKind::Dvd ? "mpeg" : "");
-    mpv_set_property_string(m_mpv, "pause", "no");
+    libmpv().set_property_string(m_mpv, "pause", "no");
     // The entry id is taken under the lock, so that no end of this entry is handled before
     // it is known.
     const char *command[] = {"loadfile", url.c_str(), "replace", nullptr};
     mpv_node result;
-    if (mpv_command_ret(m_mpv, command, &result) < 0) {
+    if (libmpv().command_ret(m_mpv, command, &result) < 0) {
         qCWarning(lcPreview, "cannot play %s", source.c_str());
         return false;
     }
     m_entry = intValue(result, "playlist_entry_id").value_or(-1);
-    mpv_free_node_contents(&result);
+    libmpv().free_node_contents(&result);
     if (m_entry < 0)
-        mpv_get_property(m_mpv, "playlist/0/id", MPV_FORMAT_INT64, &m_entry);
+        libmpv().get_property(m_mpv, "playlist/0/id", MPV_FORMAT_INT64, &m_entry);
     return true;
 }
 
@@ -391,7 +400,7 @@ void PreviewEngine::drainEvents()
 {
     m_drainQueued = false;
     while (m_mpv) {
-        const mpv_event *event = mpv_wait_event(m_mpv, 0);
+        const mpv_event *event = libmpv().wait_event(m_mpv, 0);
         switch (event->event_id) {
         case MPV_EVENT_NONE:
             return;
@@ -482,7 +491,7 @@ void PreviewEngine::chooseDvdTracks()
     bool audioChosen = audioId < 0;
     bool subpictureChosen = subpictureId < 0;
     if (subpictureId == 0) {
-        mpv_set_property_string(m_mpv, "sid", "no");
+        libmpv().set_property_string(m_mpv, "sid", "no");
         subpictureChosen = true;
     }
     for (const Track &track : trackList(m_mpv)) {
@@ -490,11 +499,11 @@ void PreviewEngine::chooseDvdTracks()
         // Audio 0 is the first audio stream, as the converter takes it.
         if (!audioChosen && track.type == "audio" && (audioId == 0 || track.sourceId == audioId)) {
             if (!track.selected)
-                mpv_set_property(m_mpv, "aid", MPV_FORMAT_INT64, &id);
+                libmpv().set_property(m_mpv, "aid", MPV_FORMAT_INT64, &id);
             audioChosen = true;
         } else if (!subpictureChosen && track.type == "sub" && track.sourceId == subpictureId) {
             if (!track.selected)
-                mpv_set_property(m_mpv, "sid", MPV_FORMAT_INT64, &id);
+                libmpv().set_property(m_mpv, "sid", MPV_FORMAT_INT64, &id);
             subpictureChosen = true;
         }
     }
@@ -506,7 +515,7 @@ void PreviewEngine::chooseDvdTracks()
 std::optional<double> PreviewEngine::doubleProperty(const char *name) const
 {
     double value = 0;
-    if (!m_mpv || mpv_get_property(m_mpv, name, MPV_FORMAT_DOUBLE, &value) < 0)
+    if (!m_mpv || libmpv().get_property(m_mpv, name, MPV_FORMAT_DOUBLE, &value) < 0)
         return std::nullopt;
     return value;
 }
@@ -525,7 +534,7 @@ bool PreviewEngine::seekNow(int32_t seconds)
         return false;
     const std::string to = std::to_string(seconds);
     const char *command[] = {"seek", to.c_str(), "absolute+exact", nullptr};
-    return mpv_command(m_mpv, command) >= 0;
+    return libmpv().command(m_mpv, command) >= 0;
 }
 
 int32_t PreviewEngine::Seek(int32_t seconds)
@@ -557,7 +566,7 @@ void PreviewEngine::Pause()
     // Every command here is synchronous: libmpv runs a synchronous call ahead of queued
     // asynchronous ones, so mixing the two would reorder a Stop and the next Play's load.
     const char *command[] = {"cycle", "pause", nullptr};
-    mpv_command(m_mpv, command);
+    libmpv().command(m_mpv, command);
 }
 
 void PreviewEngine::Stop()
@@ -571,7 +580,7 @@ void PreviewEngine::Stop()
     // The end is reported at once: a load that has not begun yet would never report its end.
     if (m_mpv) {
         const char *command[] = {"stop", nullptr};
-        mpv_command(m_mpv, command);
+        libmpv().command(m_mpv, command);
     }
     scheduleEnd();
 }
@@ -596,7 +605,7 @@ void PreviewEngine::GetBeginLBA(int32_t *lba)
     }
     if (kind != SourceKind::Dvd) {
         int64_t position = 0;
-        if (mpv_get_property(m_mpv, "stream-pos", MPV_FORMAT_INT64, &position) < 0)
+        if (libmpv().get_property(m_mpv, "stream-pos", MPV_FORMAT_INT64, &position) < 0)
             position = 0;
         *lba = static_cast<int32_t>(
             std::clamp<int64_t>(position / kSectorBytes, 0, std::numeric_limits<int32_t>::max()));
@@ -626,7 +635,7 @@ bool PreviewEngine::catchPicture(const QString &bmpPath)
         return false;
     const char *command[] = {"screenshot-raw", "video", nullptr};
     mpv_node result;
-    if (mpv_command_ret(m_mpv, command, &result) < 0)
+    if (libmpv().command_ret(m_mpv, command, &result) < 0)
         return false;
     bool saved = false;
     const mpv_node *data = mapValue(result, "data");
@@ -648,7 +657,7 @@ bool PreviewEngine::catchPicture(const QString &bmpPath)
                 file.remove();
         }
     }
-    mpv_free_node_contents(&result);
+    libmpv().free_node_contents(&result);
     return saved;
 }
 
@@ -674,7 +683,7 @@ bool PreviewEngine::isPlaying() const
 bool PreviewEngine::isPaused() const
 {
     int paused = 0;
-    if (!playingNow() || mpv_get_property(m_mpv, "pause", MPV_FORMAT_FLAG, &paused) < 0)
+    if (!playingNow() || libmpv().get_property(m_mpv, "pause", MPV_FORMAT_FLAG, &paused) < 0)
         return false;
     return paused != 0;
 }

@@ -1,6 +1,7 @@
 // The skinned main window through its real widgets: clicks on skin objects, the
 // command states, the menus and where they open, the bars, the layout file.
 #include "app/converterapp.h"
+#include "preview/mpvlibrary.h"
 #include "shell/skin/imagebutton.h"
 #include "shell/skin/skinengine.h"
 #include "shell/commandtable.h"
@@ -58,6 +59,11 @@ TEST(Window, IsSkinnedWithEveryObjectOfTheTables)
     QApplication::processEvents();
     ASSERT_NE(w.skinned(), nullptr);
     EXPECT_EQ(w.size(), QSize(781, 558));
+    // The preview's library comes when the preview first plays, not with the window.
+    EXPECT_FALSE(MpvLibrary::isLoaded());
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("libmpv"));
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     for (const char *name :
          {"profilestext",  "convertinfo",   "filename",      "filesize",  "filepath",  "usedtime",
