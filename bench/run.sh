@@ -9,8 +9,8 @@ echo "== today's outputs: a stream copy against re-encoding, fits to a size"
 "$build/bench/tools/modern_bench"
 echo "== adding 500 files"
 "$build/bench/runtime/import_bench" 500
-echo "== the main window: first frame and memory with 100 rows"
-xvfb-run -a -s "-screen 0 1280x800x24" "$build/bench/window/window_bench" 100
+echo "== the main window: first frame and memory with 500 rows"
+xvfb-run -a -s "-screen 0 1280x800x24" "$build/bench/window/window_bench" 500
 echo "== the DVD side: listing the test disc, converting a title against HandBrakeCLI"
 "$build/bench/dvd/dvd_bench"
 echo "== the preview: Play to the first picture, and seeks"

@@ -1,5 +1,5 @@
 // The main window: the time from process start to its first painted frame, and
-// the resident memory at idle with 100 rows in the job list.
+// the resident memory at idle with 500 rows in the job list.
 // Usage: window_bench [ROWS]   (run it under an X server, e.g. xvfb-run)
 #include "app/converterapp.h"
 #include "shell/skin/skinengine.h"
@@ -67,7 +67,7 @@ public:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
+    const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 500;
     QTemporaryDir config;
     ConverterApp converter(QStringLiteral("marlo-video-converter"),
                            QStringLiteral(MARLO_PROGRAM_DIR), config.path());
@@ -80,7 +80,8 @@ int main(int argc, char **argv)
     wait.start();
     while (paint.at < 0 && wait.elapsed() < 10000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("first painted frame: %.3f s after process start (goal < 0.5 s)\n", paint.at);
+    std::printf("first painted frame: %.3f s after process start (goal: at most 0.2 s) %s\n",
+                paint.at, paint.at >= 0 && paint.at <= 0.2 ? "MET" : "NOT MET");
 
     // Rows the way Add Files makes them: each probed by register.dat.
     const QString clip = QStringLiteral(MARLO_CLIPS_DIR) + QStringLiteral("/clip.avi");
@@ -107,8 +108,9 @@ int main(int argc, char **argv)
     wait.restart();
     while (wait.elapsed() < 1000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::printf("resident memory at idle with %d rows: %.1f MiB\n", converter.jobs().rowCount(),
-                residentKiB() / 1024.0);
+    const double mib = residentKiB() / 1024.0;
+    std::printf("resident memory at idle with %d rows: %.1f MiB (goal: under 64 MiB) %s\n",
+                converter.jobs().rowCount(), mib, mib < 64 ? "MET" : "NOT MET");
     w.close();
     return 0;
 }
