@@ -91,6 +91,11 @@ QList<QByteArray> FileImporter::splitProbeReports(const QByteArray &output)
 
 void FileImporter::startProbes()
 {
+    while (m_running < parallelProbes() && !m_again.empty()) {
+        const auto [first, count] = m_again.front();
+        m_again.pop_front();
+        startProbe(first, count);
+    }
     while (m_running < parallelProbes() && m_started < size_t(m_files.size())) {
         // The first files go alone, so that their rows come at once; then a few per process,
         // which spares a process start and a library load per file.
@@ -99,28 +104,36 @@ void FileImporter::startProbes()
             std::min<size_t>(left, m_started < size_t(parallelProbes()) ? 1 : kFilesPerProbe);
         const size_t first = m_started;
         m_started += count;
-        ++m_running;
-        QStringList arguments = {m_c.encoderPath, QStringLiteral("-probe-each")};
-        arguments += m_files.mid(qsizetype(first), qsizetype(count));
-        std::weak_ptr<bool> alive = m_alive;
-        m_c.runner.startJob(arguments, m_c.workDir,
-                            [this, alive, first, count](const PipedRunner::Result &r) {
-                                if (alive.lock())
-                                    probed(first, count, r);
-                            });
+        startProbe(first, count);
     }
+}
+
+void FileImporter::startProbe(size_t first, size_t count)
+{
+    ++m_running;
+    QStringList arguments = {m_c.encoderPath, QStringLiteral("-probe-each")};
+    arguments += m_files.mid(qsizetype(first), qsizetype(count));
+    std::weak_ptr<bool> alive = m_alive;
+    m_c.runner.startJob(arguments, m_c.workDir,
+                        [this, alive, first, count](const PipedRunner::Result &r) {
+                            if (alive.lock())
+                                probed(first, count, r);
+                        });
 }
 
 void FileImporter::probed(size_t first, size_t count, const PipedRunner::Result &result)
 {
     --m_running;
     const QList<QByteArray> reports = splitProbeReports(result.output);
-    for (size_t i = 0; i < count; ++i) {
-        // A probe that ended before it got to a file (a crash on the file before it) says so.
-        m_reports[first + i] =
-            qsizetype(i) < reports.size()
-                ? reports[qsizetype(i)]
-                : QByteArrayLiteral("the probe ended before it got to this file");
+    const size_t got = std::min(count, size_t(reports.size()));
+    for (size_t i = 0; i < got; ++i)
+        m_reports[first + i] = reports[qsizetype(i)];
+    if (got < count) {
+        // The probe died on a file (a crash in a demuxer): that file is left out, and the
+        // files after it get a probe of their own.
+        m_reports[first + got] = QByteArrayLiteral("the probe ended while reading this file");
+        if (got + 1 < count)
+            m_again.push_back({first + got + 1, count - got - 1});
     }
     while (m_appended < m_reports.size() && m_reports[m_appended]) {
         const QString path = m_files[qsizetype(m_appended)];
@@ -196,6 +209,7 @@ void FileImporter::addFilePaths(const QStringList &files)
     m_started = 0;
     m_appended = 0;
     m_running = 0;
+    m_again.clear();
     startProbes();
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,6 +100,7 @@ private:
     // False while an import runs: a second import would interleave its rows with the first's.
     bool beginImport();
     void startProbes();
+    void startProbe(size_t first, size_t count);
     void probed(size_t first, size_t count, const PipedRunner::Result &result);
     void endImport();
 
@@ -110,6 +112,8 @@ private:
     size_t m_started = 0;
     size_t m_appended = 0;
     int m_running = 0;
+    // Files whose probe died on a file before them: probed again, first and count.
+    std::deque<std::pair<size_t, size_t>> m_again;
     // Reports that arrive after the importer is gone find it gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

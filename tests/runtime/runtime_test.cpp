@@ -15,6 +15,7 @@
 #include "core/queuesettings.h"
 #include "core/requestbuilder.h"
 #include "core/timetext.h"
+#include "process/capturedrun.h"
 #include "platform/inifile.h"
 #include "platform/qtuiposter.h"
 #include "profiles/profileselector.h"
@@ -97,6 +98,23 @@ struct Runtime : ::testing::Test, ProfileRig {
     std::unique_ptr<EncoderRun> encoder;
     std::unique_ptr<ConversionSession> queue;
     std::unique_ptr<FileImporter> importer;
+
+    // The importer's wiring, with the probes run by the runner given.
+    FileImporter::Context importerContext(PipedRunner &runner)
+    {
+        return FileImporter::Context{.jobs = jobs,
+                                     .builder = builder,
+                                     .runner = runner,
+                                     .dialogs = dialogs,
+                                     .boxes = boxes,
+                                     .texts = texts,
+                                     .commands = commands,
+                                     .encoderPath = request.encoderPath,
+                                     .workDir = request.workDir,
+                                     .converting = [this] { return queue && queue->converting(); },
+                                     .showJobList = [] {},
+                                     .lvClick = [] {}};
+    }
     QString pauseCaption;
     std::vector<int> bestProgress; // highest percentage in hundredths seen per row
 
@@ -140,19 +158,7 @@ struct Runtime : ::testing::Test, ProfileRig {
             .previewPlaying = [] { return false; },
             .defaultOutputFolder = [this] { return dir.path() + QStringLiteral("/default/"); },
             .importing = [this] { return importer && importer->importing(); }});
-        importer = std::make_unique<FileImporter>(
-            FileImporter::Context{.jobs = jobs,
-                                  .builder = builder,
-                                  .runner = piped,
-                                  .dialogs = dialogs,
-                                  .boxes = boxes,
-                                  .texts = texts,
-                                  .commands = commands,
-                                  .encoderPath = request.encoderPath,
-                                  .workDir = request.workDir,
-                                  .converting = [this] { return queue->converting(); },
-                                  .showJobList = [] {},
-                                  .lvClick = [] {}});
+        importer = std::make_unique<FileImporter>(importerContext(piped));
         QObject::connect(&jobs, &JobList::rowChanged, &context, [this](int row) {
             if (jobs.progress(row) < 0)
                 return;
@@ -588,4 +594,69 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+namespace
+{
+
+// Probes with the real register.dat, file by file, framed as one probe of several files
+// gives them; a file named "dies" ends the probe as a crash would, so nothing after it in
+// the same process is reported.
+struct DyingProbe : PipedRunner {
+    QStringList started; // the files of each probe process, joined by "|"
+    bool runPiped(const QStringList &, const QString &) override { return false; }
+    void startJob(const QStringList &arguments, const QString &,
+                  std::function<void(const Result &)> done) override
+    {
+        started << arguments.mid(2).join(QLatin1Char('|'));
+        Result result{0, {}};
+        for (const QString &file : arguments.mid(2)) {
+            if (file.contains(QLatin1String("dies")))
+                break;
+            const process::CapturedRun alone = process::runCaptured(
+                {testenv::toolPath(QStringLiteral("register.dat")).toStdString(), "-i",
+                 file.toStdString()},
+                true);
+            result.output += "#marlo-probe " + QByteArray::number(qsizetype(alone.out.size())) +
+                             "\n" + QByteArray::fromStdString(alone.out);
+        }
+        QTimer::singleShot(0, [done, result] { done(result); });
+    }
+    bool busy() const override { return false; }
+    void waitUntilDone() override {}
+    QByteArray output() const override { return {}; }
+    int exitCode() const override { return 0; }
+};
+
+} // namespace
+
+// A probe process that dies on one file costs only that file: the files after it in the
+// same process are probed again, and every row comes in the order given.
+TEST_F(Runtime, AProbeThatDiesOnAFileCostsOnlyThatFile)
+{
+    DyingProbe probes;
+    FileImporter batch(importerContext(probes));
+    const QString dies = dir.path() + QStringLiteral("/dies.avi");
+    ASSERT_TRUE(QFile::copy(clip(QStringLiteral("clip.avi")), dies));
+    QStringList paths;
+    // Past the first few alone, so that the file that dies sits inside a process of several.
+    for (int i = 0; i < 6; ++i)
+        paths << clip(QStringLiteral("clip.mp4"));
+    paths << clip(QStringLiteral("clip.avi")) << dies << clip(QStringLiteral("clip.mkv"))
+          << clip(QStringLiteral("clip.webm"));
+    batch.addFilePaths(paths);
+    ASSERT_TRUE(waitUntil([&] { return !batch.importing(); }, 60000));
+    ASSERT_EQ(jobs.rowCount(), paths.size() - 1) << probes.started.join('\n').toStdString();
+    QStringList added;
+    for (int row = 0; row < jobs.rowCount(); ++row)
+        added << jobs.originalInfo(row).sourcePath;
+    QStringList expected = paths;
+    expected.removeAll(dies);
+    EXPECT_EQ(added, expected);
+    ASSERT_EQ(boxes.calls.size(), 1);
+    EXPECT_TRUE(boxes.calls[0].contains(QStringLiteral("dies.avi: the probe ended while reading")))
+        << boxes.calls[0].toStdString();
+    EXPECT_GE(probes.started.size(), 2);
+    EXPECT_TRUE(probes.started.last().endsWith(QStringLiteral("clip.webm")))
+        << probes.started.join('\n').toStdString();
 }

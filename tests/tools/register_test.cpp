@@ -569,6 +569,23 @@ TEST(RegisterSignals, StopLeavesAPlayablePartialFile)
     EXPECT_LT(media->durationSeconds, 19.5);
 }
 
+// A fit to a size writes tries nobody keeps: a Stop ends it at once and leaves nothing in
+// the output folder, not even the name it had reserved.
+TEST(RegisterSignals, AStoppedFitLeavesNothingBehind)
+{
+    TempDir dir;
+    std::vector<std::string> args = slowArgs(dir.file("fitted.mp4"));
+    args.insert(args.end() - 1, {"-fitsize", "1500000"});
+    GroupRun run(args);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitForProgress()) << run.err();
+    ASSERT_EQ(::kill(-run.group(), SIGTERM), 0);
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(run.finish(), 1) << run.err();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+    EXPECT_EQ(listDir(dir.path()), std::vector<std::string>{});
+}
+
 // ffmpeg cannot tell of its own death: register.dat does, and fails.
 TEST(RegisterSignals, AnFfmpegKilledFromOutsideIsReported)
 {

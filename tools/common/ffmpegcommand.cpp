@@ -565,6 +565,9 @@ bool FitSearch::record(long long bytes)
         const double share =
             (aim - double(m_under->bytes)) / double(m_over->bytes - m_under->bytes);
         const long long value = low + (long long)(double(high - low) * std::clamp(share, 0.1, 0.9));
+        // The same rate again would give the same file.
+        if (value == knob(now.rates))
+            return fillWithSound();
         setKnob(m_next, value);
         return true;
     }

@@ -334,8 +334,10 @@ public:
     {
     }
 
+    // A disposable pass (a try of a fit, a measurement) writes nothing the user keeps: on a
+    // Stop its ffmpeg is ended at once instead of finishing its file.
     PassEnd run(const FfmpegPlan &plan, ConsoleRelay &console, const std::string &amrOutput = {},
-                bool overwrite = false);
+                bool overwrite = false, bool disposable = false);
 
 private:
     SectorStream *m_sectors;
@@ -344,7 +346,7 @@ private:
 };
 
 PassEnd Passes::run(const FfmpegPlan &plan, ConsoleRelay &console, const std::string &amrOutput,
-                    bool overwrite)
+                    bool overwrite, bool disposable)
 {
     PassEnd result;
     if (g_stopSeen || g_parentGone) {
@@ -425,7 +427,14 @@ PassEnd Passes::run(const FfmpegPlan &plan, ConsoleRelay &console, const std::st
     bool amrWriteFailed = false;
     bool stopSent = false;
     std::string piece;
+    bool killed = false;
     while (open > 0) {
+        // A stop that came while ffmpeg was being started may have missed it; a disposable
+        // pass is ended at once whatever it was told.
+        if (disposable && (g_stopSeen || g_parentGone) && !killed) {
+            ffmpeg.signal(SIGKILL);
+            killed = stopSent = true;
+        }
         // Exactly one SIGTERM: a second one would make ffmpeg abandon its trailer.
         if (g_parentGone && !g_stopSeen && !stopSent) {
             ffmpeg.signal(SIGTERM);
@@ -531,16 +540,6 @@ SourceFacts sourceFacts(const std::string &input, const std::string &muxer, std:
     return SourceFacts::parse(answer);
 }
 
-// The output's path with the extension's muxer made explicit, for a file written under a
-// name of its own before it is known to fit.
-std::string trialPath(const std::string &output)
-{
-    const size_t slash = output.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "" : output.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
-    return folder + "." + name + ".fitting";
-}
-
 // Fit to a file size: a first pass learns the picture, a second writes the file at the
 // rate that fills the size; a file over the size (or well under it) is written again at
 // a corrected rate. The file takes the output's name only once it fits.
@@ -578,7 +577,8 @@ int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const Sourc
     for (const std::string &note : notes)
         printError(note);
 
-    // The pass log and the trial file live beside the output, and go when we are done.
+    // The pass log and the tries live in a folder of our own beside the output (the same
+    // file system, so the best try is renamed into place), and go when we are done.
     std::string logDir = output.substr(0, output.find_last_of('/') + 1) + ".marlo-passlog-XXXXXX";
     if (output.find('/') == std::string::npos)
         logDir = ".marlo-passlog-XXXXXX";
@@ -589,15 +589,33 @@ int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const Sourc
     }
     const std::string log = logDir + "/pass";
     const std::string muxer = FfmpegCommand::muxerFor(args.outputExtension());
-    const std::string trial = trialPath(output);
-    const std::string best = trial + "-best";
+    const std::string extension = "." + args.outputExtension();
+    const std::string trial = logDir + "/try" + extension;
+    const std::string best = logDir + "/best" + extension;
+    // The output's name is taken now, so that nothing else takes it during the passes; it
+    // stays empty until the best try replaces it.
+    const int reserved = ::open(output.c_str(),
+                                O_WRONLY | O_CREAT | O_CLOEXEC | (args.overwrite() ? O_TRUNC : O_EXCL),
+                                0644);
+    bool outputDone = false;
     const auto cleanUp = [&] {
         for (const char *suffix : {"-0.log", "-0.log.mbtree", "-0.log.temp", "-0.log.mbtree.temp"})
             ::unlink((log + suffix).c_str());
         ::unlink(trial.c_str());
         ::unlink(best.c_str());
         ::rmdir(logDir.c_str());
+        if (reserved >= 0 && !outputDone) {
+            struct stat info = {};
+            if (::stat(output.c_str(), &info) == 0 && info.st_size == 0)
+                ::unlink(output.c_str());
+        }
     };
+    if (reserved < 0) {
+        printError("cannot write '" + output + "': " + std::strerror(errno));
+        cleanUp();
+        return 1;
+    }
+    ::close(reserved);
     // Our own options go just before the output, so they win over the profile's.
     const auto withRates = [&](std::vector<std::string> extra, const std::string &target) {
         FfmpegPlan plan = base;
@@ -621,7 +639,7 @@ int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const Sourc
         const PassEnd first =
             passes.run(withRates({"-pass", "1", "-passlogfile", log, "-an", "-f", muxer},
                                  FfmpegCommand::fileUrl(trial)),
-                       console);
+                       console, {}, false, true);
         if (first.code != 0 || first.stopped) {
             cleanUp();
             console.finish();
@@ -650,7 +668,8 @@ int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const Sourc
         if (hasVideo)
             extra.insert(extra.begin(), {"-pass", "2", "-passlogfile", log});
         console.setShare(secondStart, secondShare);
-        const PassEnd second = passes.run(withRates(extra, FfmpegCommand::fileUrl(trial)), console);
+        const PassEnd second =
+            passes.run(withRates(extra, FfmpegCommand::fileUrl(trial)), console, {}, false, true);
         if (second.code != 0 || second.stopped) {
             cleanUp();
             console.finish();
@@ -680,15 +699,19 @@ int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const Sourc
     if (bytes * 100 < targetBytes * 95)
         console.errorLine("register.dat: the source needs less than the size; its file is " +
                           std::to_string(bytes) + " bytes");
-    // The output's name is taken only now, and never from a file that is there.
-    if (!args.overwrite() && process::pathExists(output)) {
+    // The best try takes the name reserved for it, unless something else has been put
+    // there meanwhile.
+    struct stat atOutput = {};
+    if (::stat(output.c_str(), &atOutput) != 0 || atOutput.st_size != 0) {
         console.errorLine("register.dat: the output '" + output +
-                          "' appeared meanwhile; it is not overwritten");
+                          "' was changed by something else meanwhile; it is not overwritten");
+        outputDone = true; // not ours any more
         cleanUp();
         console.finish();
         return 1;
     }
-    if (::rename(best.c_str(), output.c_str()) != 0) {
+    outputDone = ::rename(best.c_str(), output.c_str()) == 0;
+    if (!outputDone) {
         console.errorLine("register.dat: cannot name the file '" + output +
                           "': " + std::strerror(errno));
         cleanUp();
@@ -744,6 +767,13 @@ int runProbe(const EncoderArgs &args)
 
 int runProbeEach(const std::vector<std::string> &paths)
 {
+    // Standard error shares the converter's pipe with the framed reports: nothing else may
+    // be written into it (a library's complaint would break the frames).
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+        ::dup2(null, 2);
+        ::close(null);
+    }
     for (const std::string &path : paths) {
         std::string text;
         probeOne(path, text);
@@ -853,7 +883,7 @@ int runConversion(const EncoderArgs &args)
         measure.argv = FfmpegCommand::loudnessMeasurement(args, dvdPlan);
         console.setCapture(true);
         console.setShare(0, 0.1);
-        const PassEnd end = passes.run(measure, console);
+        const PassEnd end = passes.run(measure, console, {}, false, true);
         const std::string report = console.captured();
         console.setCapture(false);
         if (end.stopped) {
