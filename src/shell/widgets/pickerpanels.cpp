@@ -436,7 +436,7 @@ void PickerPanels::applyCaptions(const TextLookup &texts)
     static const char *const names[] = {"Video",        "Audio",     "iPod",         "iPhone",
                                         "GPhone",       "Apple TV",  "PSP / PS3",    "Xbox 360",
                                         "Mobile phone", "Pocket PC", "Media player", "HD video",
-                                        "Flash and web", "Modern formats"};
+                                        "Flash and web", "Modern video"};
     for (int k = 1; k <= int(std::size(names)); ++k) {
         const QString english = QString::fromLatin1(names[k - 1]);
         setCategoryCaption(
