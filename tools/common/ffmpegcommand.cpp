@@ -244,6 +244,26 @@ std::vector<std::string> FfmpegCommand::presetOptions(const std::string &name)
 
 namespace
 {
+// The input options and the input: a file by its URL, or a DVD title from the pipe.
+void appendInput(std::vector<std::string> &argv, const EncoderArgs &args, const DvdStreamPlan &dvd)
+{
+    for (const EncoderOption &option : args.inputOptions()) {
+        argv.push_back(option.name);
+        if (option.hasValue)
+            argv.push_back(option.value);
+    }
+    if (!dvd.active) {
+        argv.insert(argv.end(), {"-i", FfmpegCommand::fileUrl(args.input())});
+        return;
+    }
+    argv.insert(argv.end(), {"-f", "mpeg"});
+    // A subtitle that starts late is only found when the probe reads that far.
+    if (dvd.probeSize > 0)
+        argv.insert(argv.end(), {"-probesize", std::to_string(std::max(dvd.probeSize, 5000000LL)),
+                                 "-analyzeduration", "3600000000"});
+    argv.insert(argv.end(), {"-i", "pipe:0"});
+}
+
 constexpr const char *kLoudnessTarget = "I=-16:TP=-1.5:LRA=11";
 
 // The value of "key" : "value" in loudnorm's JSON report; empty when absent.
@@ -266,22 +286,9 @@ std::vector<std::string> FfmpegCommand::loudnessMeasurement(const EncoderArgs &a
 {
     std::vector<std::string> argv = {program, "-nostdin", "-hide_banner", "-nostats",
                                      "-progress", "pipe:3"};
-    for (const EncoderOption &option : args.inputOptions()) {
-        argv.push_back(option.name);
-        if (option.hasValue)
-            argv.push_back(option.value);
-    }
-    if (dvd.active) {
-        argv.insert(argv.end(), {"-f", "mpeg"});
-        if (dvd.probeSize > 0)
-            argv.insert(argv.end(),
-                        {"-probesize", std::to_string(std::max(dvd.probeSize, 5000000LL)),
-                         "-analyzeduration", "3600000000"});
-        argv.insert(argv.end(), {"-i", "pipe:0"});
+    appendInput(argv, args, dvd);
+    if (dvd.active)
         argv.insert(argv.end(), {"-map", dvd.audioMap.empty() ? "0:a:0?" : dvd.audioMap});
-    } else {
-        argv.insert(argv.end(), {"-i", fileUrl(args.input())});
-    }
     // The part of the source the conversion takes.
     for (const EncoderOption &option : args.outputOptions())
         if (oneOf(option.name, {"-ss", "-t", "-to"}) && option.hasValue)
@@ -591,23 +598,7 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
     argv = {program,     "-nostdin", "-hide_banner", "-nostats",
             "-loglevel", "error",    "-progress",    "pipe:3"};
     argv.push_back(args.overwrite() ? "-y" : "-n");
-    for (const EncoderOption &option : args.inputOptions()) {
-        argv.push_back(option.name);
-        if (option.hasValue)
-            argv.push_back(option.value);
-    }
-    if (dvd.active) {
-        argv.insert(argv.end(), {"-f", "mpeg"});
-        // A subtitle that starts late is only found when the probe reads that far.
-        if (dvd.probeSize > 0) {
-            argv.insert(argv.end(),
-                        {"-probesize", std::to_string(std::max(dvd.probeSize, 5000000LL)),
-                         "-analyzeduration", "3600000000"});
-        }
-        argv.insert(argv.end(), {"-i", "pipe:0"});
-    } else {
-        argv.insert(argv.end(), {"-i", fileUrl(args.input())});
-    }
+    appendInput(argv, args, dvd);
 
     if (extension == "amr") {
         plan.amrOutput = true;
