@@ -13,5 +13,6 @@ echo "== the main window: first frame and memory with 500 rows"
 xvfb-run -a -s "-screen 0 1280x800x24" "$build/bench/window/window_bench" 500
 echo "== the DVD side: listing the test disc, converting a title against HandBrakeCLI"
 "$build/bench/dvd/dvd_bench"
-echo "== the preview: Play to the first picture, and seeks"
-xvfb-run -a -s "-screen 0 1280x800x24" "$build/bench/preview/preview_bench"
+echo "== the preview: Play to the first picture, and seeks, on X11 and on Wayland"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" "$build/bench/preview/preview_bench"
+"$(dirname "$0")/../tests/support/weston-run.sh" "$build/bench/preview/preview_bench"

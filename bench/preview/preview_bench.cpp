@@ -2,7 +2,8 @@
 // the panel, for a file row and for a DVD title, and the time from a release on the seek
 // bar until the engine reports playback at the new place (medians of several runs; goal:
 // under 150 ms each).
-// Usage: preview_bench [RUNS]   (run it under an X server, e.g. xvfb-run)
+// Usage: preview_bench [RUNS]   (on a display: xvfb-run, or tests/support/weston-run.sh for
+// Wayland; the platform is printed with the figures)
 #include "app/converterapp.h"
 #include "core/joblist.h"
 #include "preview/previewengine.h"
@@ -39,12 +40,12 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Whether the panel shows a picture: enough of it is not black.
+// Whether the panel shows a picture: enough of it is not black. The panel's own rendering
+// (its OpenGL surface included), as Wayland lets no client read the screen: the same way on
+// both platforms.
 bool pictureOn(QWidget *panel)
 {
-    const QPoint at = panel->mapToGlobal(QPoint());
-    const QImage shot =
-        panel->screen()->grabWindow(0, at.x(), at.y(), panel->width(), panel->height()).toImage();
+    const QImage shot = panel->grab().toImage();
     int lit = 0;
     for (int y = 0; y < shot.height(); y += 8)
         for (int x = 0; x < shot.width(); x += 8)
@@ -90,7 +91,7 @@ Times measure(ConverterApp &app, int runs, int seekTo)
         bool seekSent = false;
         double seekStart = 0;
         QTimer probe;
-        probe.setInterval(1);
+        probe.setInterval(2);
         QObject::connect(&probe, &QTimer::timeout, [&] {
             if (!app.playback().previewPlaying() || !panel->isVisible())
                 return;
@@ -155,9 +156,10 @@ int main(int argc, char **argv)
         drop(app.mainWindow(), fixtures + QStringLiteral("/clips/clip.mkv"));
         waitUntil([&] { return app.jobs().rowCount() == 1 && !app.importer().importing(); }, 20000);
         const Times file = measure(app, runs, 3);
-        std::printf("file row (6 s H.264 clip): Play to first picture %.0f ms, seek %.0f ms "
-                    "(medians of %d; goal: under 150 ms each)\n",
-                    median(file.firstPicture), median(file.seek), runs);
+        std::printf("%s, file row (6 s H.264 clip): Play to first picture %.0f ms, seek %.0f ms "
+                    "(medians of %d; aim: 50 ms and 30 ms)\n",
+                    qPrintable(QGuiApplication::platformName()), median(file.firstPicture),
+                    median(file.seek), runs);
         app.mainWindow().close();
     }
     {
@@ -172,9 +174,10 @@ int main(int argc, char **argv)
         }
         app.jobs().selectOnly(0);
         const Times dvd = measure(app, runs, 9);
-        std::printf("DVD row (15 s MPEG-2 title): Play to first picture %.0f ms, seek %.0f ms "
-                    "(medians of %d; goal: under 150 ms each)\n",
-                    median(dvd.firstPicture), median(dvd.seek), runs);
+        std::printf("%s, DVD row (15 s MPEG-2 title): Play to first picture %.0f ms, seek %.0f ms "
+                    "(medians of %d; aim: 50 ms and 30 ms)\n",
+                    qPrintable(QGuiApplication::platformName()), median(dvd.firstPicture),
+                    median(dvd.seek), runs);
         app.mainWindow().close();
     }
     return 0;

@@ -27,6 +27,7 @@
 #include "shell/widgets/joblistview.h"
 #include "shell/widgets/mainwindow.h"
 #include "shell/widgets/pickerpanels.h"
+#include "shell/widgets/previewsurface.h"
 #include "shell/widgets/propertiescommand.h"
 #include "shell/widgets/propertiesdialog.h"
 #include "shell/widgets/shortcutfilter.h"
@@ -255,8 +256,8 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                                               runSummaryText(converted, failed));
                      });
 
-    // The preview draws into the panels' own native windows on a real display; without
-    // one (offscreen, tests) it plays without a picture.
+    // The preview draws into an OpenGL surface in the panel; where there is no OpenGL
+    // (the offscreen platform of tests) it plays without a picture.
     m_engine = std::make_unique<PreviewEngine>();
     m_playback = std::make_unique<PreviewPlayback>(PreviewPlayback::Context{
         .jobs = m_jobs,
@@ -795,14 +796,16 @@ PreviewPanel ConverterApp::showPreviewPanel(bool trimmer)
         return {};
     panel->show();
     panel->raise();
-    PreviewPanel shown{0, panel->width(), panel->height()};
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        // The engine draws into the panel's own X window.
-        panel->setAttribute(Qt::WA_DontCreateNativeAncestors);
-        panel->setAttribute(Qt::WA_NativeWindow);
-        shown.window = quintptr(panel->winId());
-    }
-    return shown;
+    // The picture is drawn with OpenGL into a surface covering the panel, on X11 and
+    // Wayland alike; the surface stays for the next preview.
+    if (!PreviewSurface::available())
+        return PreviewPanel{nullptr, panel->width(), panel->height()};
+    auto *surface = panel->findChild<PreviewSurface *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!surface)
+        surface = new PreviewSurface(panel);
+    surface->setGeometry(panel->rect());
+    surface->show();
+    return PreviewPanel{surface, panel->width(), panel->height()};
 }
 
 void ConverterApp::connectPreview()

@@ -49,7 +49,13 @@ const MpvLibrary *MpvLibrary::load(std::string *error)
                          resolve(handle, "mpv_request_log_messages", l.request_log_messages) &&
                          resolve(handle, "mpv_set_wakeup_callback", l.set_wakeup_callback) &&
                          resolve(handle, "mpv_wait_event", l.wait_event) &&
-                         resolve(handle, "mpv_stream_cb_add_ro", l.stream_cb_add_ro);
+                         resolve(handle, "mpv_stream_cb_add_ro", l.stream_cb_add_ro) &&
+                         resolve(handle, "mpv_render_context_create", l.render_context_create) &&
+                         resolve(handle, "mpv_render_context_set_update_callback",
+                                 l.render_context_set_update_callback) &&
+                         resolve(handle, "mpv_render_context_update", l.render_context_update) &&
+                         resolve(handle, "mpv_render_context_render", l.render_context_render) &&
+                         resolve(handle, "mpv_render_context_free", l.render_context_free);
         // The library stays loaded for the rest of the run: its threads may outlive a player.
         g_loaded = all;
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mpv/client.h>
+#include <mpv/render_gl.h>
 #include <mpv/stream_cb.h>
 
 #include <string>
@@ -24,6 +25,11 @@ struct MpvLibrary {
     decltype(&::mpv_set_wakeup_callback) set_wakeup_callback;
     decltype(&::mpv_wait_event) wait_event;
     decltype(&::mpv_stream_cb_add_ro) stream_cb_add_ro;
+    decltype(&::mpv_render_context_create) render_context_create;
+    decltype(&::mpv_render_context_set_update_callback) render_context_set_update_callback;
+    decltype(&::mpv_render_context_update) render_context_update;
+    decltype(&::mpv_render_context_render) render_context_render;
+    decltype(&::mpv_render_context_free) render_context_free;
 
     // Loads it once; nullptr (and why in error) when it cannot be loaded.
     static const MpvLibrary *load(std::string *error = nullptr);

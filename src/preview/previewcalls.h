@@ -1,5 +1,7 @@
 #pragma once
 
+#include "preview/videosurface.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -11,8 +13,8 @@ class PreviewCalls
 {
 public:
     virtual ~PreviewCalls() = default;
-    // The native window to draw into (0: none) and its size; before Play.
-    virtual void InitPreviewWindow(quintptr window, int width, int height) = 0;
+    // The surface to draw into (nullptr: no picture, no sound) and its size; before Play.
+    virtual void InitPreviewWindow(preview::VideoSurface *surface, int width, int height) = 0;
     // Called on the UI thread whenever playback runs (again): after the start and
     // after every completed seek.
     virtual void SetEventFuntion(std::function<void()> callback) = 0;

@@ -159,7 +159,7 @@ void PreviewEngine::setUntimed(bool untimed)
     }
 }
 
-void PreviewEngine::InitPreviewWindow(quintptr window, int width, int height)
+void PreviewEngine::InitPreviewWindow(preview::VideoSurface *surface, int width, int height)
 {
     Q_UNUSED(width);
     Q_UNUSED(height);
@@ -169,7 +169,7 @@ void PreviewEngine::InitPreviewWindow(quintptr window, int width, int height)
             return;
     }
     destroyPlayer();
-    if (!createPlayer(window))
+    if (!createPlayer(surface))
         return;
     std::lock_guard lock(m_mutex);
     m_phase = Phase::Armed;
@@ -187,7 +187,7 @@ void PreviewEngine::SetEndFunction(std::function<void()> callback)
     m_endCallback = std::move(callback);
 }
 
-bool PreviewEngine::createPlayer(quintptr window)
+bool PreviewEngine::createPlayer(preview::VideoSurface *surface)
 {
     // libmpv refuses to start under a numeric locale other than C, which Qt sets.
     std::setlocale(LC_NUMERIC, "C");
@@ -219,21 +219,23 @@ bool PreviewEngine::createPlayer(quintptr window)
     // Untimed, the null audio output must not keep real time either: it would pace it all.
     set("untimed", m_untimed ? "yes" : "no");
     set("ao-null-untimed", m_untimed ? "yes" : "no");
-    if (window != 0) {
-        set("wid", QByteArray::number(static_cast<qulonglong>(window)).constData());
-        // Without the software fallback a failed GPU probe later breaks Qt's X11 connection.
-        set("vo", "gpu,x11");
+    // The picture needs the surface's context, which a surface never shown does not have yet.
+    const bool picture = surface && surface->makeCurrent();
+    if (picture)
+        surface->doneCurrent();
+    else if (surface)
+        qCWarning(lcPreview, "the preview panel has no OpenGL context: playing without a picture");
+    if (picture) {
+        set("vo", "libmpv");
+        // No hardware decoding, so no interop to probe (it would look for CUDA and print why not).
+        set("gpu-hwdec-interop", "no");
+        // A machine with only Mesa's software renderer still shows the picture.
         set("opengl-sw", "yes");
-        // A window id is an X11 window: libmpv embeds nowhere else on Linux, and its Wayland
-        // probe would only print errors. (libmpv 0.35 takes one context, not a list; without
-        // EGL the x11 output takes over.)
-        set("gpu-context", "x11egl");
-        // A machine without sound still shows the picture.
-        set("ao", "pipewire,pulse,alsa,null");
     } else {
         set("vo", "null");
-        set("ao", "null");
     }
+    // A machine without sound still shows the picture.
+    set("ao", surface ? "pipewire,pulse,alsa,null" : "null");
     // MARLO_MPV_LOG=v (or another of libmpv's levels) shows more of libmpv's log.
     const QByteArray logLevel =
         qEnvironmentVariableIsSet("MARLO_MPV_LOG") ? qgetenv("MARLO_MPV_LOG") : "error";
@@ -247,9 +249,81 @@ bool PreviewEngine::createPlayer(quintptr window)
         return false;
     }
     libmpv().observe_property(mpv, 0, "track-list", MPV_FORMAT_NONE);
+    // The render context comes before anything is loaded: libmpv's video output needs it.
+    mpv_render_context *render = nullptr;
+    if (picture && surface->makeCurrent()) {
+        mpv_opengl_init_params gl{};
+        gl.get_proc_address = [](void *context, const char *name) {
+            return static_cast<preview::VideoSurface *>(context)->procAddress(name);
+        };
+        gl.get_proc_address_ctx = surface;
+        char api[] = MPV_RENDER_API_TYPE_OPENGL;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, api},
+                                     {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (libmpv().render_context_create(&render, mpv, params) < 0) {
+            qCWarning(lcPreview, "cannot draw the picture with OpenGL here: playing without it");
+            render = nullptr;
+        }
+        surface->doneCurrent();
+    }
     std::lock_guard lock(m_mutex);
     m_mpv = mpv;
+    if (render) {
+        m_render = render;
+        m_surface = surface;
+        // Called on one of libmpv's threads, which must not draw: the surface paints later.
+        libmpv().render_context_set_update_callback(
+            render,
+            [](void *context) { static_cast<preview::VideoSurface *>(context)->requestFrame(); },
+            surface);
+        surface->setRenderer(this);
+    }
     return true;
+}
+
+void PreviewEngine::render(unsigned framebuffer, int width, int height)
+{
+    if (!m_render)
+        return;
+    mpv_opengl_fbo target{static_cast<int>(framebuffer), width, height, 0};
+    int flip = 1;     // an OpenGL framebuffer's rows run bottom up
+    int block = 0;    // draw now: never hold the UI thread until the picture's time
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
+                                 {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                                 {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    libmpv().render_context_render(m_render, params);
+}
+
+void PreviewEngine::surfaceLost()
+{
+    // The surface's context is current: what libmpv made in it goes now; playback goes on
+    // without a picture.
+    if (m_render) {
+        libmpv().render_context_set_update_callback(m_render, nullptr, nullptr);
+        libmpv().render_context_free(m_render);
+        m_render = nullptr;
+    }
+    m_surface = nullptr;
+}
+
+void PreviewEngine::releaseSurface()
+{
+    if (!m_surface)
+        return;
+    preview::VideoSurface *surface = m_surface;
+    surface->setRenderer(nullptr);
+    if (m_render) {
+        // After this returns libmpv calls no update callback with the surface.
+        libmpv().render_context_set_update_callback(m_render, nullptr, nullptr);
+        const bool current = surface->makeCurrent();
+        libmpv().render_context_free(m_render);
+        if (current)
+            surface->doneCurrent();
+        m_render = nullptr;
+    }
+    m_surface = nullptr;
 }
 
 void PreviewEngine::destroyPlayer()
@@ -259,6 +333,8 @@ void PreviewEngine::destroyPlayer()
     mpv_handle *mpv = m_mpv;
     // After this no wakeup arrives with this engine; posted drains find no player.
     libmpv().set_wakeup_callback(mpv, nullptr, nullptr);
+    // The render context goes before the player, in the surface's context.
+    releaseSurface();
     {
         std::lock_guard lock(m_mutex);
         m_mpv = nullptr;
@@ -314,7 +390,7 @@ void PreviewEngine::reportEnd()
 
 bool PreviewEngine::startPlayback(const std::string &source)
 {
-    if (!m_mpv && !createPlayer(0))
+    if (!m_mpv && !createPlayer(nullptr))
         return false;
 
     std::string url = source;

@@ -14,6 +14,7 @@
 #include <string>
 
 struct mpv_handle;
+struct mpv_render_context;
 
 namespace preview
 {
@@ -23,7 +24,8 @@ class SectorClock;
 // The preview panel's player, over libmpv: plays a media file, or sectors of a DVD title set
 // given as the converter's DVD input text "vts://NN*B*E*A*S*/<root>" (the title set NN, its
 // sectors B to E, the audio and subpicture stream ids, the folder holding VIDEO_TS or an
-// image), into a native window or, with no window, without picture or sound.
+// image), into a video surface through libmpv's render API (the same on X11 and Wayland)
+// or, with no surface, without picture or sound.
 //
 // One preview: InitPreviewWindow, SetEventFuntion and SetEndFunction, optionally Seek (the
 // start position), Play, which starts playback and returns; when the end function has been
@@ -32,7 +34,7 @@ class SectorClock;
 // Threads: the engine lives on the UI thread and every call belongs to it; that thread must
 // run its event loop: libmpv's events are handled there, and the event and end functions are
 // called from there. Nothing waits: libmpv's events drive the engine.
-class PreviewEngine : public QObject, public PreviewCalls
+class PreviewEngine : public QObject, public PreviewCalls, private preview::VideoSurface::Renderer
 {
     Q_OBJECT
 
@@ -44,9 +46,10 @@ public:
     // keeps no time), for tests. Takes effect at once, also during playback.
     void setUntimed(bool untimed);
 
-    // Creates the player drawing into the native window (a WId); 0: no window, no sound.
-    // The width and height are the panel's: the picture follows the window's own size.
-    void InitPreviewWindow(quintptr window, int width, int height) override;
+    // Creates the player drawing into the surface; nullptr: no picture, no sound. A surface
+    // without an OpenGL context yet (never shown) plays the sound only. The width and
+    // height are the panel's: the picture follows the surface's own size.
+    void InitPreviewWindow(preview::VideoSurface *surface, int width, int height) override;
 
     // Called on the UI thread whenever playback runs (again): once it has started and
     // after each completed seek.
@@ -122,7 +125,11 @@ private:
     // Play has begun and its end has not been reported.
     static bool inPlayback(Phase phase) { return phase >= Phase::Starting; }
 
-    bool createPlayer(quintptr window);
+    bool createPlayer(preview::VideoSurface *surface);
+    // The renderer's side, on the UI thread with the surface's context current.
+    void render(unsigned framebuffer, int width, int height) override;
+    void surfaceLost() override;
+    void releaseSurface();
     void destroyPlayer();
     bool startPlayback(const std::string &source);
     void finishPlayback();
@@ -137,6 +144,8 @@ private:
     static void onWakeup(void *context);
 
     mpv_handle *m_mpv = nullptr;
+    preview::VideoSurface *m_surface = nullptr; // drawn into by m_render
+    mpv_render_context *m_render = nullptr;
     bool m_untimed = false;
     std::function<void()> m_callback;
     std::function<void()> m_endCallback;

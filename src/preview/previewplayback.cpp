@@ -104,7 +104,7 @@ void PreviewPlayback::startPlaying(int row, PlayKind kind)
         m_c.showPanel ? m_c.showPanel(kind == PlayKind::Trimmer) : PreviewPanel{};
     m_c.previewRow = row;
     m_playPosition = 0;
-    m_c.engine.InitPreviewWindow(panel.window, panel.width, panel.height);
+    m_c.engine.InitPreviewWindow(panel.surface, panel.width, panel.height);
     m_c.engine.SetEventFuntion([this] { onPlaybackEvent(); });
     m_c.engine.SetEndFunction([this] { onPlaybackEnded(); });
 }

@@ -15,9 +15,9 @@ class SkinObjects;
 class TextLookup;
 struct TConvertInfo;
 
-// A panel to play in: its native window and size.
+// A panel to play in: the surface showing the picture, and its size.
 struct PreviewPanel {
-    quintptr window = 0;
+    preview::VideoSurface *surface = nullptr;
     int width = 0;
     int height = 0;
 };

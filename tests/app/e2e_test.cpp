@@ -349,35 +349,6 @@ TEST(EndToEnd, TheDvdEditionListsAndConvertsTitlesAndChapters)
 namespace
 {
 
-// Steps run by a timer, one after another, each when its condition holds: the
-// preview's Play keeps its own event loop running, so a test acts from inside it.
-class Script
-{
-public:
-    struct Step {
-        std::function<bool()> ready;
-        std::function<void()> act;
-    };
-    explicit Script(std::vector<Step> steps) : m_steps(std::move(steps))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            // A step may not return before the later ones have run (a click on Play), and
-            // a timer's slot is not entered again while it runs: each step runs on its own.
-            if (m_next < m_steps.size() && m_steps[m_next].ready())
-                QTimer::singleShot(0, m_steps[m_next++].act);
-        });
-        m_timer.start(50);
-    }
-    bool done() const { return m_next == m_steps.size(); }
-    void stop() { m_timer.stop(); }
-    size_t reached() const { return m_next; }
-
-private:
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-    QTimer m_timer;
-};
-
 // Pixels of a screen area that are not black: a picture is on it.
 int litPixels(QWidget *area)
 {

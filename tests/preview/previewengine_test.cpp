@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         engine.setUntimed(true);
-        engine.InitPreviewWindow(0, 320, 240);
+        engine.InitPreviewWindow(nullptr, 320, 240);
         engine.SetEventFuntion([this] {
             ++restarts;
             if (QThread::currentThread() != QCoreApplication::instance()->thread())
@@ -235,7 +235,7 @@ TEST_F(PreviewEngineTest, DestroyDuringPlayStopsFirst)
     // The next preview makes a new one.
     restarts = 0;
     onRestart = nullptr;
-    engine.InitPreviewWindow(0, 320, 240);
+    engine.InitPreviewWindow(nullptr, 320, 240);
     play(clip("clip.mp4"));
     EXPECT_EQ(restarts, 1);
 }

@@ -32,7 +32,7 @@ public:
     std::function<void()> event;
     std::function<void()> whilePlaying;
 
-    void InitPreviewWindow(quintptr, int, int) override { record(QStringLiteral("init")); }
+    void InitPreviewWindow(preview::VideoSurface *, int, int) override { record(QStringLiteral("init")); }
     void SetEventFuntion(std::function<void()> callback) override { event = std::move(callback); }
     void SetEndFunction(std::function<void()> callback) override { end = std::move(callback); }
     void Play(const QString &source) override

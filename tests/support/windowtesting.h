@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <vector>
 
 // Answers every message box the program shows, with OK (a question's No), and keeps its
 // text from the moment it shows.
@@ -95,3 +96,32 @@ inline void dropOnWindow(QWidget &window, const QStringList &paths)
     QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
 }
+
+// Steps run by a timer, one after another, each when its condition holds: the
+// preview's Play keeps its own event loop running, so a test acts from inside it.
+class Script
+{
+public:
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    explicit Script(std::vector<Step> steps) : m_steps(std::move(steps))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            // A step may not return before the later ones have run (a click on Play), and
+            // a timer's slot is not entered again while it runs: each step runs on its own.
+            if (m_next < m_steps.size() && m_steps[m_next].ready())
+                QTimer::singleShot(0, m_steps[m_next++].act);
+        });
+        m_timer.start(50);
+    }
+    bool done() const { return m_next == m_steps.size(); }
+    void stop() { m_timer.stop(); }
+    size_t reached() const { return m_next; }
+
+private:
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    QTimer m_timer;
+};

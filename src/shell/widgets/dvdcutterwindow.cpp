@@ -54,6 +54,8 @@ void DvdCutterWindow::showEvent(QShowEvent *event)
     // Above the skin's face, which is created when the form is given.
     m_list->raise();
     m_panel->raise();
+    // Where the window system lets a program place its windows (X11); on Wayland the
+    // compositor places it.
     if (parentWidget())
         move(parentWidget()->x() + 10, parentWidget()->y() + 80);
     if (onShown)
@@ -62,8 +64,8 @@ void DvdCutterWindow::showEvent(QShowEvent *event)
 
 void DvdCutterWindow::done(int result)
 {
-    // Hiding the window while the player still draws into its panel takes the panel's X
-    // window from under the player; the window goes once the preview has ended.
+    // The player still draws into the panel's surface: the window goes once the preview has
+    // ended and let go of it.
     if (previewInPanel && previewInPanel()) {
         if (stopPreview)
             stopPreview();
