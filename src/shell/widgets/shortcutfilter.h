@@ -16,7 +16,9 @@ public:
     // boxes and editable lists.
     static bool textFieldFocused();
 
-    // The X11 key symbol of the right Control key; any other Control is the left.
+    // The key symbol of the right Control key, which Qt gives as the native virtual key on
+    // X11 and on Wayland alike (xkb's symbols are X11's); any other Control, and a Control
+    // from a platform that gives no symbol, is the left.
     static constexpr quint32 kControlR = 0xffe4;
 
 protected:
