@@ -220,10 +220,8 @@ bool PreviewEngine::createPlayer(preview::VideoSurface *surface)
     set("untimed", m_untimed ? "yes" : "no");
     set("ao-null-untimed", m_untimed ? "yes" : "no");
     // The picture needs the surface's context, which a surface never shown does not have yet.
-    const bool picture = surface && surface->makeCurrent();
-    if (picture)
-        surface->doneCurrent();
-    else if (surface)
+    const bool picture = surface && surface->runInContext([] {});
+    if (surface && !picture)
         qCWarning(lcPreview, "the preview panel has no OpenGL context: playing without a picture");
     if (picture) {
         set("vo", "libmpv");
@@ -250,33 +248,39 @@ bool PreviewEngine::createPlayer(preview::VideoSurface *surface)
     }
     libmpv().observe_property(mpv, 0, "track-list", MPV_FORMAT_NONE);
     // The render context comes before anything is loaded: libmpv's video output needs it.
+    // It lives on the surface's render thread, as every call of libmpv's render functions.
     mpv_render_context *render = nullptr;
-    if (picture && surface->makeCurrent()) {
-        mpv_opengl_init_params gl{};
-        gl.get_proc_address = [](void *context, const char *name) {
-            return static_cast<preview::VideoSurface *>(context)->procAddress(name);
-        };
-        gl.get_proc_address_ctx = surface;
-        char api[] = MPV_RENDER_API_TYPE_OPENGL;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, api},
-                                     {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (libmpv().render_context_create(&render, mpv, params) < 0) {
+    if (picture) {
+        surface->runInContext([&] {
+            mpv_opengl_init_params gl{};
+            gl.get_proc_address = [](void *context, const char *name) {
+                return static_cast<preview::VideoSurface *>(context)->procAddress(name);
+            };
+            gl.get_proc_address_ctx = surface;
+            char api[] = MPV_RENDER_API_TYPE_OPENGL;
+            mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, api},
+                                         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
+            if (libmpv().render_context_create(&render, mpv, params) < 0) {
+                render = nullptr;
+                return;
+            }
+            // Called on one of libmpv's threads, which must not draw: the render thread does.
+            libmpv().render_context_set_update_callback(
+                render,
+                [](void *context) {
+                    static_cast<preview::VideoSurface *>(context)->requestFrame();
+                },
+                surface);
+        });
+        if (!render)
             qCWarning(lcPreview, "cannot draw the picture with OpenGL here: playing without it");
-            render = nullptr;
-        }
-        surface->doneCurrent();
     }
     std::lock_guard lock(m_mutex);
     m_mpv = mpv;
     if (render) {
         m_render = render;
         m_surface = surface;
-        // Called on one of libmpv's threads, which must not draw: the surface paints later.
-        libmpv().render_context_set_update_callback(
-            render,
-            [](void *context) { static_cast<preview::VideoSurface *>(context)->requestFrame(); },
-            surface);
         surface->setRenderer(this);
     }
     return true;
@@ -284,11 +288,12 @@ bool PreviewEngine::createPlayer(preview::VideoSurface *surface)
 
 void PreviewEngine::render(unsigned framebuffer, int width, int height)
 {
+    // On the surface's render thread: libmpv's render functions only.
     if (!m_render)
         return;
     mpv_opengl_fbo target{static_cast<int>(framebuffer), width, height, 0};
-    int flip = 1;     // an OpenGL framebuffer's rows run bottom up
-    int block = 0;    // draw now: never hold the UI thread until the picture's time
+    int flip = 1;  // OpenGL's rows run bottom up, as the surface draws the texture
+    int block = 0; // draw now: the surface shows it when it comes
     mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
                                  {MPV_RENDER_PARAM_FLIP_Y, &flip},
                                  {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
@@ -298,8 +303,8 @@ void PreviewEngine::render(unsigned framebuffer, int width, int height)
 
 void PreviewEngine::surfaceLost()
 {
-    // The surface's context is current: what libmpv made in it goes now; playback goes on
-    // without a picture.
+    // On the render thread, while the UI thread waits for it: what libmpv made in the
+    // context goes now; playback goes on without a picture.
     if (m_render) {
         libmpv().render_context_set_update_callback(m_render, nullptr, nullptr);
         libmpv().render_context_free(m_render);
@@ -315,12 +320,13 @@ void PreviewEngine::releaseSurface()
     preview::VideoSurface *surface = m_surface;
     surface->setRenderer(nullptr);
     if (m_render) {
-        // After this returns libmpv calls no update callback with the surface.
-        libmpv().render_context_set_update_callback(m_render, nullptr, nullptr);
-        const bool current = surface->makeCurrent();
-        libmpv().render_context_free(m_render);
-        if (current)
-            surface->doneCurrent();
+        // After the callback is cleared libmpv calls no update with the surface; a render
+        // under way has ended before this runs.
+        mpv_render_context *render = m_render;
+        surface->runInContext([render] {
+            libmpv().render_context_set_update_callback(render, nullptr, nullptr);
+            libmpv().render_context_free(render);
+        });
         m_render = nullptr;
     }
     m_surface = nullptr;

@@ -1,38 +1,43 @@
 #pragma once
 
+#include <functional>
+
 namespace preview
 {
 
-// A place in a window where the preview's picture is drawn with OpenGL: the surface owns
-// the OpenGL context and paints; the engine renders libmpv's picture when it is asked to.
+// A place in a window where the preview's picture is drawn with OpenGL. The surface owns a
+// render thread with an OpenGL context of its own (shared with the window's): the engine's
+// renderer draws there, never on the UI thread, so that libmpv's core, which waits for a
+// frame to be drawn, never waits for the UI thread while that thread waits for libmpv.
 // The same on X11 and on Wayland: nothing here is a native window.
 class VideoSurface
 {
 public:
-    // What draws into the surface. Its calls come on the UI thread with the surface's
-    // context current.
+    // What draws into the surface. Its calls come on the surface's render thread with the
+    // render context current; they call nothing of libmpv but its render functions.
     class Renderer
     {
     public:
         virtual ~Renderer() = default;
         // Draws the picture into the framebuffer object, of that size in device pixels.
         virtual void render(unsigned framebuffer, int width, int height) = 0;
-        // The surface or its context is going away: free what was made in the context now.
-        // The surface is not used again by this renderer.
+        // The surface is going away: free what was made in its context now. The surface is
+        // not used again by this renderer.
         virtual void surfaceLost() = 0;
     };
 
     virtual ~VideoSurface() = default;
 
-    // The renderer painting from now on; nullptr: the surface paints black.
-    virtual void setRenderer(Renderer *renderer) = 0;
-    // Makes the surface's OpenGL context current on the UI thread; false while it has none
-    // (a surface never shown).
-    virtual bool makeCurrent() = 0;
-    virtual void doneCurrent() = 0;
-    // An OpenGL function of the surface's context; call with the context current.
+    // Runs the function on the render thread with the render context current and returns
+    // once it has run; false (and nothing runs) while the surface has no context yet (never
+    // shown). The function must not wait for the calling thread.
+    virtual bool runInContext(const std::function<void()> &function) = 0;
+    // An OpenGL function of the render context; call it inside runInContext.
     virtual void *procAddress(const char *name) = 0;
-    // Asks for a new frame to be painted; may be called from any thread.
+    // The renderer drawing from now on; nullptr: the surface shows black. A render under
+    // way ends first when the next runInContext runs.
+    virtual void setRenderer(Renderer *renderer) = 0;
+    // Asks for a new frame to be drawn; may be called from any thread.
     virtual void requestFrame() = 0;
 };
 

@@ -87,8 +87,8 @@ Caught playAndGrab(PreviewEngine &engine, Window &w, const std::string &source, 
     EXPECT_TRUE(waitFor([&] { return c.started || c.ended; }, 60000)) << "no picture came";
     if (c.started && !c.ended) {
         // Frames painted once paused: the paused picture is on the surface.
-        const int painted = w.surface->framesPainted();
-        waitFor([&] { return w.surface->framesPainted() > painted + 1; }, 3000);
+        const int painted = w.surface->framesShown();
+        waitFor([&] { return w.surface->framesShown() > painted + 1; }, 3000);
         waitFor([] { return false; }, 200);
         c.time = engine.currentTime().value_or(-1);
         c.frame = w.surface->grabFramebuffer();

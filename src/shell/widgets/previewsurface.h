@@ -2,12 +2,23 @@
 
 #include "preview/videosurface.h"
 
+#include <QOpenGLTextureBlitter>
 #include <QOpenGLWidget>
+#include <QThread>
 
-// The preview's picture in a panel: an OpenGL widget that the preview engine renders into,
-// through Qt's own platform (xcb or Wayland) alike. It paints black while nothing plays.
-// Its OpenGL context (and with it the system's OpenGL libraries) comes when it is first
-// shown, not with the window.
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
+
+// The preview's picture in a panel, through Qt's own platform (xcb or Wayland) alike. The
+// renderer draws on a render thread of the surface's own, into one of two framebuffers of a
+// context shared with the widget's; the widget shows the last one finished. It shows black
+// while nothing plays. Its OpenGL contexts (and with them the system's OpenGL libraries)
+// come when it is first shown, not with the window.
 class PreviewSurface : public QOpenGLWidget, public preview::VideoSurface
 {
     Q_OBJECT
@@ -19,23 +30,40 @@ public:
     // OpenGL libraries). Without them a window holding a surface could not be drawn.
     static bool available();
 
-    void setRenderer(Renderer *renderer) override;
-    bool makeCurrent() override;
-    void doneCurrent() override;
+    bool runInContext(const std::function<void()> &function) override;
     void *procAddress(const char *name) override;
+    void setRenderer(Renderer *renderer) override;
     void requestFrame() override;
 
-    // Frames painted so far (for the tests and the benchmark: a picture has been drawn).
-    int framesPainted() const { return m_frames; }
+    // Frames of the renderer shown so far (for the tests and the benchmark).
+    int framesShown() const { return m_shown; }
 
 protected:
     void initializeGL() override;
+    void resizeGL(int width, int height) override;
     void paintGL() override;
 
 private:
-    // The context is about to go (the widget moves to another window or is destroyed).
-    void contextGoing();
+    // On the render thread.
+    void renderFrame();
+    void releaseRenderThread();
 
+    QThread m_thread;
+    QObject *m_worker = nullptr; // lives on m_thread: what is run there is run through it
+    QOpenGLContext *m_renderContext = nullptr;
+    std::unique_ptr<QOffscreenSurface> m_offscreen;
+    QOpenGLTextureBlitter m_blitter;
+
+    // Shared between the threads.
+    std::mutex m_mutex;
     Renderer *m_renderer = nullptr;
-    int m_frames = 0;
+    int m_width = 0; // device pixels
+    int m_height = 0;
+    // The framebuffers live in the render context; only the render thread makes, draws into
+    // and deletes them, the widget samples the front one's texture under the lock.
+    std::unique_ptr<QOpenGLFramebufferObject> m_front;
+    std::unique_ptr<QOpenGLFramebufferObject> m_back;
+    bool m_hasFrame = false;
+    std::atomic<bool> m_frameQueued{false};
+    int m_shown = 0;
 };
