@@ -12,7 +12,8 @@ packages=(
   libswscale-dev libswresample-dev
   libdvdread-dev libmpv-dev libopencore-amrnb-dev
   libgtest-dev libgmock-dev
-  dvdauthor genisoimage lsdvd python3 xvfb xauth xdotool fonts-dejavu-core
+  dvdauthor genisoimage lsdvd python3 python3-dbus python3-gi dbus-daemon
+  xvfb xauth xdotool fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file
 )
 

@@ -7,6 +7,7 @@
 #include "dvd/streamchoice.h"
 #include "dvd/titlelisting.h"
 #include "platform/paths.h"
+#include "platform/sleepinhibitor.h"
 #include "preview/previewengine.h"
 #include "preview/previewplayback.h"
 #include "preview/segmenttrimmer.h"
@@ -254,6 +255,17 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                      [this](int converted, int failed) {
                          m_background->notify(QStringLiteral("Conversion finished"),
                                               runSummaryText(converted, failed));
+                     });
+    // The machine does not suspend on idle while a run converts (logind's lock, where
+    // there is logind).
+    m_sleepInhibitor = std::make_unique<SleepInhibitor>();
+    m_stayAwake = std::make_unique<StayAwake>(*m_session, m_jobs);
+    QObject::connect(m_stayAwake.get(), &StayAwake::wantedChanged, m_sleepInhibitor.get(),
+                     [this](bool wanted) {
+                         if (wanted)
+                             m_sleepInhibitor->hold(QStringLiteral("Converting videos"));
+                         else
+                             m_sleepInhibitor->release();
                      });
 
     // The preview draws into an OpenGL surface in the panel; where there is no OpenGL

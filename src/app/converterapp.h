@@ -35,6 +35,7 @@ class DvdCutterWindow;
 class PreviewEngine;
 class PreviewPlayback;
 class SegmentTrimmer;
+class SleepInhibitor;
 struct PreviewPanel;
 class DvdDiscovery;
 class StreamChoice;
@@ -157,6 +158,8 @@ private:
     QtFileDialogs m_fileDialogs;
     std::unique_ptr<FileImporter> m_importer;
     std::unique_ptr<ConversionSession> m_session;
+    std::unique_ptr<SleepInhibitor> m_sleepInhibitor;
+    std::unique_ptr<StayAwake> m_stayAwake;
     std::unique_ptr<SkinLayout> m_layout;
     std::unique_ptr<SkinCommands> m_skinCommands;
     CommandTable m_commands;

@@ -64,6 +64,7 @@ void ConversionSession::startConversion()
             m_c.jobs.setState(row, JobState::Queued);
     m_c.encoder.resetPreProgressTicks();
     m_converting = true;
+    emit convertingChanged(true);
     m_c.commands.UpdateCommandStates();
     m_c.merge.startMergeCommand();
     continueRun();
@@ -222,6 +223,7 @@ void ConversionSession::endRun()
     if (m_c.settings.mergeOn)
         m_c.merge.mergeOutputs();
     m_converting = false;
+    emit convertingChanged(false);
     // Rows a stopped run never reached are out of it again.
     for (int row = 0; row < m_c.jobs.rowCount(); ++row)
         if (m_c.jobs.state(row) == JobState::Queued)
@@ -263,6 +265,7 @@ void ConversionSession::stopConversion()
     m_c.encoder.resetProgressDisplay();
     m_rowPointer = m_c.jobs.rowCount() + 1;
     m_converting = false;
+    emit convertingChanged(false);
     m_c.encoder.stopPreProgress();
     m_c.commands.UpdateCommandStates();
 }
@@ -329,4 +332,26 @@ QString runSummaryText(int converted, int failed)
         text +=
             failed == 1 ? QStringLiteral(", 1 failed") : QStringLiteral(", %1 failed").arg(failed);
     return text + QLatin1Char('.');
+}
+
+StayAwake::StayAwake(const ConversionSession &session, const JobList &jobs, QObject *parent)
+    : QObject(parent), m_session(session), m_jobs(jobs)
+{
+    connect(&session, &ConversionSession::convertingChanged, this, &StayAwake::evaluate);
+    // A pause or a resume is a change of its row's state.
+    connect(&jobs, &JobList::rowChanged, this, &StayAwake::evaluate);
+    connect(&jobs, &JobList::rowRemoved, this, &StayAwake::evaluate);
+    connect(&jobs, &JobList::rowsCleared, this, &StayAwake::evaluate);
+}
+
+void StayAwake::evaluate()
+{
+    bool paused = false;
+    for (int row = 0; row < m_jobs.rowCount() && !paused; ++row)
+        paused = m_jobs.state(row) == JobState::Paused;
+    const bool wanted = m_session.converting() && !paused;
+    if (wanted == m_wanted)
+        return;
+    m_wanted = wanted;
+    emit wantedChanged(wanted);
 }

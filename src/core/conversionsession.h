@@ -8,6 +8,7 @@
 #include <functional>
 
 class CommandStates;
+class ConversionSession;
 class EncoderControl;
 class Edition;
 class JobList;
@@ -43,6 +44,27 @@ struct SessionContext {
 
 // "2 files converted, 1 failed.": how a run went, for the notification at its end.
 QString runSummaryText(int converted, int failed);
+
+// Whether the machine is to stay awake: while a run converts, not while its row is paused.
+// It follows the session and the rows' states.
+class StayAwake : public QObject
+{
+    Q_OBJECT
+public:
+    StayAwake(const ConversionSession &session, const JobList &jobs,
+              QObject *parent = nullptr);
+    bool wanted() const { return m_wanted; }
+
+signals:
+    void wantedChanged(bool wanted);
+
+private:
+    void evaluate();
+
+    const ConversionSession &m_session;
+    const JobList &m_jobs;
+    bool m_wanted = false;
+};
 
 // The conversion session: converts the checked rows of the job list one after
 // another, one encoder at a time, names the outputs, and ends the run with the merge
@@ -86,6 +108,8 @@ public:
                                     const QString &extension);
 
 signals:
+    // A run began (Start) or is over (its end or a Stop).
+    void convertingChanged(bool converting);
     void rowStarted(int row);
     // Done, Failed or Stopped.
     void rowEnded(int row, JobState state);

@@ -126,6 +126,37 @@ TEST_F(SessionFixture, ConvertsCheckedRowsAndPassesOverUncheckedOnes)
     EXPECT_TRUE(QDir(out(QString())).exists());
 }
 
+// The machine is kept awake from Start to the run's end, not while a row is paused, and not
+// after a Stop.
+TEST_F(SessionFixture, StaysAwakeWhileTheRunConverts)
+{
+    StayAwake awake(*queue, jobs);
+    std::vector<bool> changes;
+    QObject::connect(&awake, &StayAwake::wantedChanged, [&](bool on) { changes.push_back(on); });
+    addRow(QStringLiteral("one"));
+    addRow(QStringLiteral("two"));
+    addRow(QStringLiteral("three"));
+    EXPECT_FALSE(awake.wanted());
+    queue->startConversion();
+    EXPECT_TRUE(awake.wanted());
+    jobs.setState(0, JobState::Paused); // as a pause of the row's encoder leaves it
+    EXPECT_FALSE(awake.wanted());
+    jobs.setState(0, JobState::Running);
+    EXPECT_TRUE(awake.wanted());
+    endRow(0);
+    EXPECT_TRUE(awake.wanted()) << "between rows the run goes on";
+    endRow(0);
+    endRow(0);
+    EXPECT_FALSE(queue->converting());
+    EXPECT_FALSE(awake.wanted());
+    EXPECT_EQ(changes, (std::vector<bool>{true, false, true, false}));
+
+    queue->startConversion();
+    EXPECT_TRUE(awake.wanted());
+    queue->stopConversion();
+    EXPECT_FALSE(awake.wanted());
+}
+
 TEST_F(SessionFixture, ExistingOutputsGetNumberedNames)
 {
     QDir().mkpath(out(QString()));
