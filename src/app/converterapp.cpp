@@ -8,6 +8,7 @@
 #include "dvd/titlelisting.h"
 #include "platform/paths.h"
 #include "platform/sleepinhibitor.h"
+#include "profiles/catalogue.h"
 #include "preview/previewengine.h"
 #include "preview/previewplayback.h"
 #include "preview/segmenttrimmer.h"
@@ -406,6 +407,20 @@ void ConverterApp::FormCreate()
     m_request.encoderPath = m_programFolder + QStringLiteral("/register.dat");
     m_request.workDir = m_programFolder;
     m_main->loadFormPictures(m_programFolder);
+}
+
+void ConverterApp::startWithoutWindow()
+{
+    m_firstShow.FormShow(!m_edition.exeFileName().isEmpty());
+}
+
+bool ConverterApp::chooseProfile(int number)
+{
+    if (!catalogue::isProfile(number))
+        return false;
+    m_picker.highlightedButton = number;
+    m_selector->selectProfile(number);
+    return true;
 }
 
 void ConverterApp::buildFirstShowSequence()

@@ -67,6 +67,14 @@ public:
     ~ConverterApp();
 
     MainWindow &mainWindow() { return *m_main; }
+    // Without a window (batch): the start-up steps of the first showing, the settings
+    // loaded, the window never shown.
+    void startWithoutWindow();
+    // Chooses the profile numbered as in the picker, with its remembered settings; false
+    // for a number that names no profile.
+    bool chooseProfile(int number);
+    WidgetMessageBoxes &messageBoxes() { return m_boxes; }
+    QueueSettings &queueSettings() { return m_queueSettings; }
     JobList &jobs() { return m_jobs; }
     FileImporter &importer() { return *m_importer; }
     ConversionSession &session() { return *m_session; }

@@ -1,4 +1,6 @@
+#include "app/batchrun.h"
 #include "app/converterapp.h"
+#include "core/batchrequest.h"
 #include "app/selftest.h"
 #include "core/edition.h"
 #include "platform/paths.h"
@@ -8,11 +10,33 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
     // Before anything opens a file: no descriptor may take the number of a missing
     // standard stream, or a child would get it as its own.
     process::ensureStandardFds();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const bool batch = BatchRequest::wanted(arguments);
+    BatchRequest request;
+    if (batch) {
+        request = BatchRequest::parse(arguments);
+        const QString name = exeFileNameFromArgv0(QString::fromLocal8Bit(argv[0]));
+        if (request.help) {
+            std::fputs(BatchRequest::helpText(name).toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        if (!request.error.isEmpty()) {
+            std::fprintf(stderr, "%s: %s\n", name.toLocal8Bit().constData(),
+                         request.error.toLocal8Bit().constData());
+            return BatchRun::kBadCommandLine;
+        }
+        // No window and no display: Qt's offscreen platform, whatever the session has.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Marlo Video Converter"));
     // Wayland desktops match the window to its menu entry by the desktop file's name
@@ -21,8 +45,14 @@ int main(int argc, char *argv[])
                                 .contains(QLatin1String("dvd"), Qt::CaseInsensitive);
     QGuiApplication::setDesktopFileName(dvdEdition ? QStringLiteral("org.marlo.VideoConverter.Dvd")
                                                    : QStringLiteral("org.marlo.VideoConverter"));
+    // A batch neither takes up nor leaves behind a kept job list.
     ConverterApp converter(QString::fromLocal8Bit(argv[0]), paths::programFolder(),
-                           paths::configFolder(), paths::stateFolder());
+                           paths::configFolder(), batch ? QString() : paths::stateFolder());
+    if (batch) {
+        BatchRun run(converter, request);
+        run.start();
+        return app.exec();
+    }
     if (selfTestRequested()) {
         startSelfTest(converter, paths::programFolder());
         return app.exec();

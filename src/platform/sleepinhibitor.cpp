@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcInhibit, "marlo.inhibit")
+Q_LOGGING_CATEGORY(lcInhibit, "marlo.inhibit", QtInfoMsg)
 
 SleepInhibitor::SleepInhibitor(QObject *parent) : QObject(parent) {}
 

@@ -21,16 +21,26 @@ QMessageBox *openBox(QWidget *parent, QMessageBox::Icon icon, const QString &tex
 
 void WidgetMessageBoxes::warning(const QString &text)
 {
+    if (toConsole)
+        return toConsole(text);
     openBox(m_parent, QMessageBox::Warning, text, QMessageBox::Ok);
 }
 
 void WidgetMessageBoxes::information(const QString &text)
 {
+    if (toConsole)
+        return toConsole(text);
     openBox(m_parent, QMessageBox::Information, text, QMessageBox::Ok);
 }
 
 void WidgetMessageBoxes::question(const QString &text, std::function<void(bool yes)> answered)
 {
+    if (toConsole) {
+        toConsole(text);
+        if (answered)
+            answered(false);
+        return;
+    }
     QMessageBox *box =
         openBox(m_parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No);
     box->setDefaultButton(QMessageBox::Yes);
@@ -43,5 +53,7 @@ void WidgetMessageBoxes::question(const QString &text, std::function<void(bool y
 
 void WidgetMessageBoxes::error(const QString &text)
 {
+    if (toConsole)
+        return toConsole(text);
     openBox(m_parent, QMessageBox::Critical, text, QMessageBox::Ok);
 }
