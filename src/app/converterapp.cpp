@@ -14,6 +14,7 @@
 #include "preview/segmenttrimmer.h"
 #include "shell/commandstatetable.h"
 #include "shell/commandtable.h"
+#include "shell/languages.h"
 #include "shell/shortcuts.h"
 #include "shell/skin/imagebutton.h"
 #include "shell/skin/skinengine.h"
@@ -37,17 +38,22 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QJsonObject>
+#include <QLocale>
 #include <QMenu>
 #include <QPixmap>
 #include <QUrl>
+
+#include <algorithm>
 
 ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configFolder,
                            QString stateFolder)
@@ -329,6 +335,7 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
     });
     m_background = new BackgroundMode(m_main.get());
     buildFirstShowSequence();
+    buildLanguageMenu();
     connectCommands();
     buildShortcuts();
     // A new selection enables or disables the commands that need one.
@@ -398,15 +405,101 @@ void ConverterApp::FormCreate()
     m_startupDone = false;
     m_profile.currentCategory = -1;
     m_profile.activeProfile = -1;
+    QStringList codes;
+    for (const languages::Language &language : languages::available(m_programFolder))
+        codes << language.code;
+    const QString language = languages::choose(languages::savedChoice(m_configFolder),
+                                               QLocale::system().uiLanguages(), codes);
     m_texts = std::make_unique<InterfaceStrings>(InterfaceStrings::Context{
         .programFolder = m_programFolder,
         .edition = m_edition,
         .skin = *m_main,
         .boxes = m_boxes,
-        .converting = [this] { return m_session && m_session->converting(); }});
+        .converting = [this] { return m_session && m_session->converting(); },
+        .language = language == QLatin1String("en") ? QString() : language});
     m_request.encoderPath = m_programFolder + QStringLiteral("/register.dat");
     m_request.workDir = m_programFolder;
     m_main->loadFormPictures(m_programFolder);
+}
+
+void ConverterApp::translateSkinTexts()
+{
+    // The skin's own captions and labels, by object name; objects whose text is a value
+    // (times, sizes) have no key and keep theirs.
+    const QString section = QStringLiteral("Skin");
+    for (QWidget *window : {static_cast<QWidget *>(m_main.get()),
+                            static_cast<QWidget *>(m_dvdcutter.get())}) {
+        skin::SkinnedWindow *skinned = m_main->skinEngine().SkinnedWindowOf(window);
+        if (!skinned)
+            continue;
+        for (const auto &object : skinned->objects())
+            if (!object->text().isEmpty())
+                object->setText(m_texts->LookUpText(section, object->name(), object->text()));
+    }
+}
+
+void ConverterApp::fitCaptions()
+{
+    // Captions in other languages are longer than the English the form was drawn for: the
+    // menu bar's titles each take the width of their word, one after another.
+    MainWindow &w = *m_main;
+    const auto widthOf = [&w](const QString &text, int pixelSize, bool bold) {
+        QFont font = w.font();
+        font.setPixelSize(pixelSize);
+        font.setBold(bold);
+        return QFontMetrics(font).horizontalAdvance(text);
+    };
+    if (skin::SkinnedWindow *skinned = w.skinned()) {
+        int left = -1;
+        for (const char *name : {"file", "settings", "purchase", "register", "help"}) {
+            skin::SkinObject *o = skinned->FindObject(QString::fromLatin1(name));
+            if (!o)
+                continue;
+            QRect r = o->rect();
+            const skin::ObjectDef &def = o->definition();
+            r.setWidth(std::max(r.width(), widthOf(o->text(), def.fontSize, def.bold) + 16));
+            if (left >= 0)
+                r.moveLeft(left);
+            o->setRect(r);
+            left = r.right() + 3;
+        }
+    }
+}
+
+void ConverterApp::buildLanguageMenu()
+{
+    QMenu *tools = m_main->menu(QStringLiteral("zm_pop_tools"));
+    if (!tools)
+        return;
+    QMenu *menu = tools->addMenu(m_texts->LookUpText(
+        QStringLiteral("Tools"), QStringLiteral("Language"), QStringLiteral("&Language(L)")));
+    menu->setObjectName(QStringLiteral("languageMenu"));
+    auto *group = new QActionGroup(menu);
+    const QString saved = languages::savedChoice(m_configFolder);
+    QList<languages::Language> choices{
+        {QStringLiteral("auto"),
+         m_texts->LookUpText(QStringLiteral("Tools"), QStringLiteral("Automatic"),
+                             QStringLiteral("Automatic (the desktop's language)"))}};
+    choices += languages::available(m_programFolder);
+    for (const languages::Language &language : choices) {
+        QAction *action = menu->addAction(language.name);
+        action->setObjectName(QStringLiteral("language_") + language.code);
+        action->setCheckable(true);
+        action->setChecked(language.code == saved);
+        group->addAction(action);
+        QObject::connect(action, &QAction::triggered, m_main.get(), [this, code = language.code] {
+            if (code == languages::savedChoice(m_configFolder))
+                return;
+            if (!languages::saveChoice(m_configFolder, code)) {
+                m_boxes.error(QStringLiteral("The language cannot be saved in \"%1\".")
+                                  .arg(m_configFolder));
+                return;
+            }
+            m_boxes.information(m_texts->LookUpText(
+                QStringLiteral("Main"), QStringLiteral("Language next start"),
+                QStringLiteral("The new language is used from the next start of the program.")));
+        });
+    }
 }
 
 void ConverterApp::startWithoutWindow()
@@ -436,11 +529,16 @@ void ConverterApp::buildFirstShowSequence()
                  m_programFolder + QStringLiteral("/skn.skn"), m_dvdcutter.get());
              if (!why.isEmpty())
                  throw StartupError(QStringLiteral("The skin cannot be loaded: ") + why);
+             translateSkinTexts();
          }},
         {QStringLiteral("HideProfilePanels"), [this] { m_profilePicker->HideProfilePanels(); }},
         {QStringLiteral("StoreExeFileName"),
          [this] { m_edition.setExeFileName(exeFileNameFromArgv0(m_argv0)); }},
-        {QStringLiteral("ApplySkinLayout"), [this] { applySkinLayout(); }},
+        {QStringLiteral("ApplySkinLayout"),
+         [this] {
+             applySkinLayout();
+             fitCaptions();
+         }},
         {QStringLiteral("LoadPickerPictures"),
          [this] {
              m_main->pickerPanels().applyCaptions(*m_texts);
@@ -645,10 +743,14 @@ void ConverterApp::applyEdition()
                 b->setToolTip(hint);
             }
         };
-        relabel("bt_dvdopen", "bt_addfiles", QStringLiteral("Add Files"),
+        relabel("bt_dvdopen", "bt_addfiles",
+                m_texts->LookUpText(QStringLiteral("Main"), QStringLiteral("Add Files"),
+                                    QStringLiteral("Add Files")),
                 m_texts->LookUpText(QStringLiteral("File"), QStringLiteral("Add File"),
                                     QStringLiteral("Add Files")));
-        relabel("bt_ifo", "bt_addfolder", QStringLiteral("Add Folder"),
+        relabel("bt_ifo", "bt_addfolder",
+                m_texts->LookUpText(QStringLiteral("Main"), QStringLiteral("Add Folder"),
+                                    QStringLiteral("Add Folder")),
                 m_texts->LookUpText(QStringLiteral("File"), QStringLiteral("Add Folder"),
                                     QStringLiteral("Add Folder")));
         if (QAbstractButton *b = w.button(QStringLiteral("bt_chapte")))
@@ -668,7 +770,9 @@ void ConverterApp::applyEdition()
     if (!files) {
         if (skin::SkinnedWindow *skinned = w.skinned())
             if (skin::SkinObject *o = skinned->FindObject(QStringLiteral("emptyhint")))
-                o->setText(QStringLiteral("Add a DVD disc, a VIDEO_TS folder or IFO files."));
+                o->setText(m_texts->LookUpText(
+                    QStringLiteral("Main"), QStringLiteral("DVD hint"),
+                    QStringLiteral("Add a DVD disc, a VIDEO_TS folder or IFO files.")));
     }
 }
 

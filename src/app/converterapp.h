@@ -112,6 +112,9 @@ public:
 private:
     void FormCreate();
     void buildFirstShowSequence();
+    void translateSkinTexts();
+    void fitCaptions();
+    void buildLanguageMenu();
     void connectCommands();
     void updateCommandStates();
     void applySkinLayout();

@@ -1,5 +1,26 @@
 #include "core/batchrequest.h"
 
+namespace
+{
+
+// "--name" or "--name=value".
+bool isOption(const QString &argument, const char *name)
+{
+    return argument == QLatin1String(name) ||
+           argument.startsWith(QLatin1String(name) + QLatin1Char('='));
+}
+
+// The value of the option at i: after its "=", else the next argument (i moves past it).
+QString valueOf(const QStringList &arguments, qsizetype &i)
+{
+    const QString &argument = arguments[i];
+    if (argument.contains(QLatin1Char('=')))
+        return argument.section(QLatin1Char('='), 1);
+    return i + 1 < arguments.size() ? arguments[++i] : QString();
+}
+
+} // namespace
+
 bool BatchRequest::wanted(const QStringList &arguments)
 {
     for (const QString &argument : arguments) {
@@ -28,12 +49,8 @@ BatchRequest BatchRequest::parse(const QStringList &arguments)
             r.batch = true;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             r.help = true;
-        } else if (a == QLatin1String("--profile") || a.startsWith(QLatin1String("--profile="))) {
-            QString value;
-            if (a.contains(QLatin1Char('=')))
-                value = a.section(QLatin1Char('='), 1);
-            else if (i + 1 < arguments.size())
-                value = arguments[++i];
+        } else if (isOption(a, "--profile")) {
+            const QString value = valueOf(arguments, i);
             bool ok = false;
             const int n = value.toInt(&ok);
             if (!ok || n < 1) {
@@ -43,12 +60,8 @@ BatchRequest BatchRequest::parse(const QStringList &arguments)
                 return r;
             }
             r.profile = n;
-        } else if (a == QLatin1String("--output") || a.startsWith(QLatin1String("--output="))) {
-            QString value;
-            if (a.contains(QLatin1Char('=')))
-                value = a.section(QLatin1Char('='), 1);
-            else if (i + 1 < arguments.size())
-                value = arguments[++i];
+        } else if (isOption(a, "--output")) {
+            const QString value = valueOf(arguments, i);
             if (value.isEmpty()) {
                 r.error = QStringLiteral("--output needs a folder");
                 return r;

@@ -68,6 +68,21 @@ bool parseStrictInt(const QString &text, int &out)
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
+QStringList IniFile::entries() const
+{
+    QStringList result;
+    QString section;
+    for (const QString &line : readLines(m_path)) {
+        if (auto s = sectionOf(line)) {
+            section = *s;
+            continue;
+        }
+        if (auto k = keyOf(line))
+            result << section + QLatin1Char('/') + k->key;
+    }
+    return result;
+}
+
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
     bool inSection = false;

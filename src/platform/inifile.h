@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // An INI file read and written one key at a time, as the settings files expect:
 // section and key names compare without regard to letter case, keys may hold
@@ -15,6 +16,10 @@ public:
     const QString &path() const { return m_path; }
 
     QString readString(const QString &section, const QString &key, const QString &def) const;
+    // Every section and key, in the file's order, as "section/key"; for checks of a whole
+    // file against another (a translation against its template).
+    QStringList entries() const;
+
     // A value that is not a decimal integer gives the default.
     int readInt(const QString &section, const QString &key, int def) const;
     // Stored as 1 and 0; any non-zero integer reads as true.

@@ -72,6 +72,14 @@ int openDvdStream(void *, char *uri, mpv_stream_cb_info *info)
     return 0;
 }
 
+// In the render context's own thread and context: after the callback is cleared libmpv
+// calls no update with the surface.
+void freeRenderContext(mpv_render_context *render)
+{
+    libmpv().render_context_set_update_callback(render, nullptr, nullptr);
+    libmpv().render_context_free(render);
+}
+
 const mpv_node *mapValue(const mpv_node &map, const char *key)
 {
     if (map.format != MPV_FORMAT_NODE_MAP)
@@ -306,8 +314,7 @@ void PreviewEngine::surfaceLost()
     // On the render thread, while the UI thread waits for it: what libmpv made in the
     // context goes now; playback goes on without a picture.
     if (m_render) {
-        libmpv().render_context_set_update_callback(m_render, nullptr, nullptr);
-        libmpv().render_context_free(m_render);
+        freeRenderContext(m_render);
         m_render = nullptr;
     }
     m_surface = nullptr;
@@ -323,10 +330,7 @@ void PreviewEngine::releaseSurface()
         // After the callback is cleared libmpv calls no update with the surface; a render
         // under way has ended before this runs.
         mpv_render_context *render = m_render;
-        surface->runInContext([render] {
-            libmpv().render_context_set_update_callback(render, nullptr, nullptr);
-            libmpv().render_context_free(render);
-        });
+        surface->runInContext([render] { freeRenderContext(render); });
         m_render = nullptr;
     }
     m_surface = nullptr;

@@ -5,29 +5,16 @@
 #include "core/skinobjects.h"
 
 #include <QFile>
+#include <QFileInfo>
 
-InterfaceStrings::InterfaceStrings(Context context)
-    : m_c(std::move(context)), m_lug(m_c.programFolder + QStringLiteral("/lug.ini"))
-{
-}
+#include <algorithm>
 
-QString InterfaceStrings::LookUpText(const QString &section, const QString &key,
-                                     const QString &def) const
+namespace
 {
-    return m_lug.readString(section, key, def);
-}
 
-QString InterfaceStrings::LoadInterfaceString(int n)
+// Line n (from 1) of a text file, without its line break; empty past the end.
+QString lineOf(QFile &file, int n)
 {
-    if (m_c.converting && m_c.converting() && n != 26)
-        return {};
-    const QString path = m_c.programFolder + QStringLiteral("/language.info");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_c.boxes.error(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-        return {};
-    }
-    QString result;
     for (int lineNo = 1; !file.atEnd(); ++lineNo) {
         QByteArray raw = file.readLine();
         if (lineNo < n)
@@ -36,8 +23,55 @@ QString InterfaceStrings::LoadInterfaceString(int n)
             raw.chop(1);
         if (raw.endsWith('\r'))
             raw.chop(1);
-        result = QString::fromUtf8(raw);
-        break;
+        return QString::fromUtf8(raw);
+    }
+    return {};
+}
+
+} // namespace
+
+InterfaceStrings::InterfaceStrings(Context context)
+    : m_c(std::move(context)), m_lug(m_c.programFolder + QStringLiteral("/lug.ini"))
+{
+    const QString folder = m_c.programFolder + QStringLiteral("/languages/") + m_c.language;
+    const bool plainCode = std::all_of(m_c.language.begin(), m_c.language.end(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_');
+    });
+    if (!m_c.language.isEmpty() && plainCode &&
+        QFileInfo::exists(folder + QStringLiteral("/lug.ini"))) {
+        m_language = m_c.language;
+        m_translated = std::make_unique<IniFile>(folder + QStringLiteral("/lug.ini"));
+    }
+}
+
+QString InterfaceStrings::LookUpText(const QString &section, const QString &key,
+                                     const QString &def) const
+{
+    const QString english = m_lug.readString(section, key, def);
+    return m_translated ? m_translated->readString(section, key, english) : english;
+}
+
+QString InterfaceStrings::LoadInterfaceString(int n)
+{
+    if (m_c.converting && m_c.converting() && n != 26)
+        return {};
+    QString result;
+    if (m_translated) {
+        QFile translated(m_c.programFolder + QStringLiteral("/languages/") + m_language +
+                         QStringLiteral("/language.info"));
+        if (translated.open(QIODevice::ReadOnly))
+            result = lineOf(translated, n);
+    }
+    if (result.isEmpty()) {
+        const QString path = m_c.programFolder + QStringLiteral("/language.info");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            m_c.boxes.error(
+                QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+            return {};
+        }
+        result = lineOf(file, n);
     }
     if (n == 25)
         m_c.skin.SetStatusText(result + QLatin1Char(' ') + m_c.edition.exeBaseName() +

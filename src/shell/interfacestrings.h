@@ -4,6 +4,7 @@
 #include "platform/inifile.h"
 
 #include <functional>
+#include <memory>
 
 class Edition;
 class MessageBoxes;
@@ -11,7 +12,9 @@ class SkinObjects;
 
 // The replaceable texts: `lug.ini` by section and key with the English default,
 // and `language.info` by line number. Numbers up to 25 are status-line help and
-// are written to the status line as they are read.
+// are written to the status line as they are read. In another language the texts come
+// from `languages/<code>/` in the program folder first; what a translation lacks is
+// English.
 class InterfaceStrings : public TextLookup
 {
 public:
@@ -21,6 +24,7 @@ public:
         SkinObjects &skin;
         MessageBoxes &boxes;
         std::function<bool()> converting;
+        QString language = {}; // "de", "fr", ...; empty: English
     };
 
     explicit InterfaceStrings(Context context);
@@ -29,7 +33,13 @@ public:
                        const QString &def) const override;
     QString LoadInterfaceString(int n) override;
 
+    // The language the texts are in; empty for English (also when the one asked for is
+    // not shipped).
+    const QString &language() const { return m_language; }
+
 private:
     Context m_c;
     IniFile m_lug;
+    QString m_language;
+    std::unique_ptr<IniFile> m_translated;
 };

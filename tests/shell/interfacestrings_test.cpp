@@ -3,8 +3,11 @@
 #include "core/edition.h"
 #include "core/formatsettings.h"
 #include "shell/captions.h"
+#include "shell/languages.h"
+#include "platform/inifile.h"
 #include "support/fakes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -123,4 +126,112 @@ TEST_F(StringsFixture, ListCaptionsComeFromTheStringTables)
     EXPECT_EQ(format.cb_channel.items(), (QStringList{" Mono", "Zweikanal"}));
     EXPECT_EQ(format.cb_channel.selected(), 1);
     EXPECT_EQ(format.finishItems.size(), 3);
+}
+
+// A translation's texts come first; what it lacks is the English file's, then the built-in
+// default. A code that names no shipped folder (or tries to leave the folder) is English.
+TEST_F(StringsFixture, ATranslationComesFirstAndEnglishFillsItsGaps)
+{
+    write("lug.ini", "[lv]\nColumns3=Time\nColumns4=Output Size\n");
+    write("language.info", "One\nTwo\nThree\n");
+    QDir(dir.path()).mkpath(QStringLiteral("languages/de"));
+    write("languages/de/lug.ini", "[lv]\nColumns3=Dauer\n");
+    write("languages/de/language.info", "Eins\n\n");
+    const auto make = [&](const QString &language) {
+        return std::make_unique<InterfaceStrings>(
+            InterfaceStrings::Context{.programFolder = dir.path(),
+                                      .edition = edition,
+                                      .skin = skin,
+                                      .boxes = boxes,
+                                      .converting = [] { return false; },
+                                      .language = language});
+    };
+    auto german = make(QStringLiteral("de"));
+    EXPECT_EQ(german->language(), QStringLiteral("de"));
+    EXPECT_EQ(german->LookUpText("lv", "Columns3", "x"), QStringLiteral("Dauer"));
+    EXPECT_EQ(german->LookUpText("lv", "Columns4", "x"), QStringLiteral("Output Size"));
+    EXPECT_EQ(german->LookUpText("lv", "Columns9", "Built in"), QStringLiteral("Built in"));
+    EXPECT_EQ(german->LoadInterfaceString(1), QStringLiteral("Eins"));
+    EXPECT_EQ(german->LoadInterfaceString(2), QStringLiteral("Two")); // empty in German
+    EXPECT_EQ(german->LoadInterfaceString(3), QStringLiteral("Three"));
+    for (const char *code : {"", "xx", "..", "de/../..", "../languages/de"}) {
+        auto other = make(QString::fromLatin1(code));
+        EXPECT_TRUE(other->language().isEmpty()) << code;
+        EXPECT_EQ(other->LookUpText("lv", "Columns3", "x"), QStringLiteral("Time")) << code;
+    }
+}
+
+TEST(Languages, TheDesktopsLanguageUnlessOneWasChosen)
+{
+    const QStringList codes{QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("es"),
+                            QStringLiteral("fr")};
+    const struct {
+        const char *saved;
+        QStringList desktop;
+        const char *chosen;
+    } cases[] = {
+        {"auto", {QStringLiteral("de-DE"), QStringLiteral("en-US")}, "de"},
+        {"auto", {QStringLiteral("fr_CA")}, "fr"},
+        {"auto", {QStringLiteral("it-IT"), QStringLiteral("es-ES")}, "es"},
+        {"auto", {QStringLiteral("en-GB"), QStringLiteral("de")}, "en"},
+        {"auto", {QStringLiteral("it-IT")}, "en"},
+        {"auto", {}, "en"},
+        {"", {QStringLiteral("de")}, "de"},
+        {"fr", {QStringLiteral("de-DE")}, "fr"},
+        {"en", {QStringLiteral("de-DE")}, "en"},
+        {"xx", {QStringLiteral("de-DE")}, "en"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(languages::choose(QString::fromLatin1(c.saved), c.desktop, codes),
+                  QString::fromLatin1(c.chosen))
+            << c.saved << " " << c.desktop.join(QLatin1Char(',')).toStdString();
+
+    QTemporaryDir config;
+    EXPECT_EQ(languages::savedChoice(config.path()), QStringLiteral("auto"));
+    ASSERT_TRUE(languages::saveChoice(config.path(), QStringLiteral("es")));
+    EXPECT_EQ(languages::savedChoice(config.path()), QStringLiteral("es"));
+}
+
+// Every shipped translation has every key of the English template and a line for every
+// numbered text, and keeps each menu item's shortcut mark.
+TEST(Languages, ShippedTranslationsAreComplete)
+{
+    const QString data = QStringLiteral(MARLO_DATA_DIR);
+    const QList<languages::Language> shipped = languages::available(data);
+    QStringList codes;
+    for (const languages::Language &l : shipped)
+        codes << l.code;
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("en"), QStringLiteral("de"),
+                                  QStringLiteral("es"), QStringLiteral("fr")}));
+    const IniFile english(data + QStringLiteral("/lug.ini"));
+    const QStringList entries = english.entries();
+    ASSERT_GT(entries.size(), 100);
+    const auto lines = [](const QString &path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    };
+    const QStringList englishLines = lines(data + QStringLiteral("/language.info"));
+    for (const languages::Language &l : shipped) {
+        if (l.code == QLatin1String("en"))
+            continue;
+        SCOPED_TRACE(l.code.toStdString());
+        const QString folder = data + QStringLiteral("/languages/") + l.code;
+        const IniFile translated(folder + QStringLiteral("/lug.ini"));
+        EXPECT_EQ(translated.entries(), entries);
+        for (const QString &entry : entries) {
+            const QString section = entry.section(QLatin1Char('/'), 0, 0);
+            const QString key = entry.section(QLatin1Char('/'), 1);
+            const QString theirs = translated.readString(section, key, QString());
+            EXPECT_FALSE(theirs.isEmpty()) << entry.toStdString();
+            EXPECT_EQ(theirs.count(QLatin1Char('&')),
+                      english.readString(section, key, QString()).count(QLatin1Char('&')))
+                << entry.toStdString();
+        }
+        const QStringList info = lines(folder + QStringLiteral("/language.info"));
+        ASSERT_EQ(info.size(), englishLines.size());
+        for (qsizetype i = 0; i < info.size(); ++i)
+            EXPECT_EQ(info[i].trimmed().isEmpty(), englishLines[i].trimmed().isEmpty())
+                << "line " << i + 1;
+    }
 }
