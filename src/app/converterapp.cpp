@@ -495,7 +495,20 @@ void ConverterApp::buildLanguageMenu()
                                   .arg(m_configFolder));
                 return;
             }
-            m_boxes.information(m_texts->LookUpText(
+            // Said in the language chosen.
+            QStringList codes;
+            for (const languages::Language &known : languages::available(m_programFolder))
+                codes << known.code;
+            const QString next =
+                languages::choose(code, QLocale::system().uiLanguages(), codes);
+            const InterfaceStrings texts(InterfaceStrings::Context{
+                .programFolder = m_programFolder,
+                .edition = m_edition,
+                .skin = *m_main,
+                .boxes = m_boxes,
+                .converting = {},
+                .language = next == QLatin1String("en") ? QString() : next});
+            m_boxes.information(texts.LookUpText(
                 QStringLiteral("Main"), QStringLiteral("Language next start"),
                 QStringLiteral("The new language is used from the next start of the program.")));
         });

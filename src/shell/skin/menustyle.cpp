@@ -103,6 +103,14 @@ void MenuStyle::drawControl(ControlElement element, const QStyleOption *option, 
     }
     painter->setPen(selected ? Qt::white : enabled ? Qt::black : QColor(0x8c, 0x8c, 0x8c));
     painter->setFont(item->font);
+    // The chosen one of a group, in the image bar; a submenu's arrow at the right.
+    if (item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked &&
+        item->icon.isNull())
+        painter->drawText(QRect(r.left(), r.top(), kImageBar, r.height()), Qt::AlignCenter,
+                          QStringLiteral("\u2713"));
+    if (item->menuItemType == QStyleOptionMenuItem::SubMenu)
+        painter->drawText(r.adjusted(0, 0, -8, 0), Qt::AlignVCenter | Qt::AlignRight,
+                          QStringLiteral("\u203a"));
     const QRect textRect = r.adjusted(kImageBar + 6, 0, -8, 0);
     painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, text);
     if (!shortcut.isEmpty())
