@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,10 +24,14 @@ namespace
 // Ctrl+C and SIGTERM reach the event loop through a pipe: the handler only writes to it.
 int g_signalPipe[2] = {-1, -1};
 
+struct sigaction g_oldInt, g_oldTerm;
+
 void onSignal(int)
 {
+    const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+    errno = saved;
 }
 
 QString lastWords(const QStringList &lines)
@@ -47,8 +52,8 @@ BatchRun::BatchRun(ConverterApp &app, BatchRequest request, FILE *out, FILE *err
         struct sigaction action = {};
         action.sa_handler = onSignal;
         sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, nullptr);
-        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, &g_oldInt);
+        ::sigaction(SIGTERM, &action, &g_oldTerm);
     }
     if (g_signalPipe[0] >= 0) {
         m_signals = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
@@ -69,12 +74,16 @@ BatchRun::BatchRun(ConverterApp &app, BatchRequest request, FILE *out, FILE *err
 BatchRun::~BatchRun()
 {
     m_app.messageBoxes().toConsole = nullptr;
+    // Signals during the rest of the program's end act as they always do.
+    ::sigaction(SIGINT, &g_oldInt, nullptr);
+    ::sigaction(SIGTERM, &g_oldTerm, nullptr);
 }
 
 void BatchRun::start()
 {
     QTimer::singleShot(0, this, [this] {
         m_app.startWithoutWindow();
+        m_app.encoderRun().setEndWhenUnstartable(true);
         // The outputs are all a batch makes: no joining, no power-off at its end.
         m_app.queueSettings().finishAction = 0;
         m_app.queueSettings().mergeOn = false;
@@ -210,8 +219,15 @@ void BatchRun::runOver()
 
 void BatchRun::interrupted()
 {
-    if (m_interrupted)
+    if (m_interrupted) {
+        // Asked again: the stopped encoder did not finish. The program ends now (its
+        // children are ended with it).
+        complain(QStringLiteral("stopped at once"));
+        finish(kInterrupted);
         return;
+    }
+    if (m_running && !m_app.session().converting())
+        return; // the run is over already: its status stands
     m_interrupted = true;
     complain(QStringLiteral("stopping"));
     if (m_running && m_app.session().converting())

@@ -74,6 +74,7 @@ public:
     // for a number that names no profile.
     bool chooseProfile(int number);
     WidgetMessageBoxes &messageBoxes() { return m_boxes; }
+    EncoderRun &encoderRun() { return *m_encoder; }
     QueueSettings &queueSettings() { return m_queueSettings; }
     JobList &jobs() { return m_jobs; }
     FileImporter &importer() { return *m_importer; }

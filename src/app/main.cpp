@@ -20,10 +20,14 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const bool batch = BatchRequest::wanted(arguments);
     BatchRequest request;
+    bool batch = BatchRequest::wanted(arguments);
     if (batch) {
         request = BatchRequest::parse(arguments);
+        // "--output --batch" names a folder: what the whole line says decides.
+        batch = request.batch || request.help || !request.error.isEmpty();
+    }
+    if (batch) {
         const QString name = exeFileNameFromArgv0(QString::fromLocal8Bit(argv[0]));
         if (request.help) {
             std::fputs(BatchRequest::helpText(name).toLocal8Bit().constData(), stdout);

@@ -222,8 +222,10 @@ void ConversionSession::endRun()
 {
     if (m_c.settings.mergeOn)
         m_c.merge.mergeOutputs();
+    const bool wasConverting = m_converting;
     m_converting = false;
-    emit convertingChanged(false);
+    if (wasConverting)
+        emit convertingChanged(false);
     // Rows a stopped run never reached are out of it again.
     for (int row = 0; row < m_c.jobs.rowCount(); ++row)
         if (m_c.jobs.state(row) == JobState::Queued)
@@ -257,7 +259,11 @@ void ConversionSession::stopConversion()
         return;
     m_stopping = true;
     m_c.encoder.terminateEncoder(99);
-    if (m_c.jobs.isChecked(m_rowPointer)) {
+    // A stop between two rows stops no row: the next one had not begun.
+    const JobState state =
+        m_c.jobs.isValidRow(m_rowPointer) ? m_c.jobs.state(m_rowPointer) : JobState::Idle;
+    if (m_c.jobs.isChecked(m_rowPointer) &&
+        (state == JobState::Running || state == JobState::Paused)) {
         m_c.jobs.setState(m_rowPointer, JobState::Stopped);
         emit rowEnded(m_rowPointer, JobState::Stopped);
     }

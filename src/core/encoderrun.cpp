@@ -98,6 +98,13 @@ void EncoderRun::startEncoder(const intputrec &request)
     if (!m_processRunning) {
         // The run stays open until the user stops it, as with any encoder that gives no end.
         m_c.boxes.error(error);
+        if (m_endWhenUnstartable) {
+            m_c.jobs.addEncoderLine(currentRow(), error);
+            QTimer::singleShot(0, this, [this, process] {
+                if (process == m_process.get() && !m_processRunning)
+                    processEnded(127);
+            });
+        }
     }
 }
 

@@ -56,6 +56,9 @@ public:
     void Convert_usedTimer();
     void Timer2Timer();
     void togglePause();
+    // Without a window nobody is there to stop a row whose encoder could not be started:
+    // such a row then ends at once as failed (exit status 127).
+    void setEndWhenUnstartable(bool end) { m_endWhenUnstartable = end; }
     // For the program's end: blocks, handling no event, until the row's encoder has
     // ended (a stopped one finishes its file first), and reports the end at once.
     void finishNow();
@@ -78,6 +81,7 @@ private:
     int currentRow() const { return m_c.rowPointer ? m_c.rowPointer() : -1; }
 
     Context m_c;
+    bool m_endWhenUnstartable = false;
     QTimer m_convertUsed;
     QTimer m_timer2;
     std::unique_ptr<EncoderProcess> m_process;

@@ -220,6 +220,18 @@ TEST_F(RunFixture, StartFailureIsReportedAndStopStillEndsTheRow)
     EXPECT_EQ(ends, std::vector<int>{99});
 }
 
+// Without a window (batch) nobody would stop it: the row ends at once as failed, saying why.
+TEST_F(RunFixture, AnUnstartableEncoderEndsItsRowWhenNobodyCanStopIt)
+{
+    makeRun(false);
+    run->setEndWhenUnstartable(true);
+    run->startEncoder(request);
+    EXPECT_TRUE(ends.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ends, std::vector<int>{127});
+    EXPECT_TRUE(jobs.encoderLines(0).contains(QStringLiteral("Cannot start")));
+}
+
 // A stopped encoder may go on writing while it finishes its file: its lines move
 // neither the row nor the bar any more, but its end still closes the row. Once a
 // later row has started, even its end belongs to no row.

@@ -154,9 +154,12 @@ void PreviewSurface::renderFrame()
     // The frame is complete before the widget's context samples it.
     m_renderContext->functions()->glFinish();
     {
+        // A frame of a renderer taken away meanwhile is not shown (nor later, with the next).
         std::lock_guard lock(m_mutex);
-        std::swap(m_front, m_back);
-        m_hasFrame = true;
+        if (m_renderer == renderer) {
+            std::swap(m_front, m_back);
+            m_hasFrame = true;
+        }
     }
     m_renderContext->doneCurrent();
     QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
