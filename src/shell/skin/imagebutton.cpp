@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -82,10 +84,16 @@ void ImageButton::paintEvent(QPaintEvent *)
         if (!isEnabled())
             color.setAlphaF(0.5f);
         p.setPen(color);
-        p.setFont(font());
         const QRect area = m_labelRect.isEmpty() ? rect() : m_labelRect;
+        // A caption longer than its place (another language, "Continue" for "Pause") is set
+        // a little smaller first, down to 10 pixels, and only then cut short.
+        QFont f = font();
+        int size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+        while (size > 10 && QFontMetricsF(f).horizontalAdvance(text()) > area.width() - 1)
+            f.setPixelSize(--size);
+        p.setFont(f);
         p.drawText(area, int(m_labelAlign) | Qt::TextSingleLine,
-                   fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+                   QFontMetrics(f).elidedText(text(), Qt::ElideRight, area.width()));
     }
     // Keyboard focus is visible: a ring in the accent colour.
     if (hasFocus() && m_keyboardFocus) {

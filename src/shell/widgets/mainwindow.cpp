@@ -76,7 +76,7 @@ void placeLabel(skin::ImageButton *b)
         b->setLabelPlace(QRect(44, 0, s.width() - 44, s.height()), Qt::AlignLeft | Qt::AlignVCenter);
         b->setLabelPixelSize(12);
     } else if (s.width() > s.height() * 3 / 2) {
-        b->setLabelPlace(QRect(36, 0, s.width() - 44, s.height()), Qt::AlignCenter);
+        b->setLabelPlace(QRect(34, 0, s.width() - 38, s.height()), Qt::AlignCenter);
         b->setLabelPixelSize(13);
     } else {
         b->setLabelPlace(QRect(0, s.height() - 19, s.width(), 16), Qt::AlignCenter);
