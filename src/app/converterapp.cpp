@@ -12,6 +12,7 @@
 #include "preview/previewengine.h"
 #include "preview/previewplayback.h"
 #include "preview/segmenttrimmer.h"
+#include "shell/accessiblenames.h"
 #include "shell/commandstatetable.h"
 #include "shell/commandtable.h"
 #include "shell/languages.h"
@@ -551,6 +552,7 @@ void ConverterApp::buildFirstShowSequence()
          [this] {
              applySkinLayout();
              fitCaptions();
+             applyAccessibleNames(*m_texts, *m_main, m_edition.isFileEdition());
          }},
         {QStringLiteral("LoadPickerPictures"),
          [this] {
@@ -805,21 +807,13 @@ void ConverterApp::connectSkin()
                      });
     w.onControlMouseDown = [this] { m_profilePicker->HideProfilePanels(); };
     // Image buttons show their status texts themselves.
-    const std::pair<const char *, int> over[] = {
-        {"bt_dvdopen", 1}, {"bt_ifo", 2},   {"bt_remove", 23},   {"bt_clear", 24},
-        {"bt_chapte", 15}, {"bt_play", 10}, {"bt_playstop", 12}, {"bt_cut", 16}};
-    for (const auto &[name, string] : over)
+    for (const char *name : {"bt_dvdopen", "bt_ifo", "bt_remove", "bt_clear", "bt_chapte",
+                             "bt_play", "bt_playstop", "bt_cut"})
         if (skin::ImageButton *b = w.button(QString::fromLatin1(name))) {
             const QString button = QString::fromLatin1(name);
-            const int n = string;
-            QObject::connect(b, &skin::ImageButton::entered, b, [this, button, n] {
-                // The file edition's add buttons speak of files and folders.
-                int shown = n;
-                if (m_edition.isFileEdition() && button == QLatin1String("bt_dvdopen"))
-                    shown = 22;
-                else if (m_edition.isFileEdition() && button == QLatin1String("bt_ifo"))
-                    shown = 21;
-                m_texts->LoadInterfaceString(shown);
+            QObject::connect(b, &skin::ImageButton::entered, b, [this, button] {
+                if (const std::optional<int> n = helpLine(button, m_edition.isFileEdition()))
+                    m_texts->LoadInterfaceString(*n);
             });
         }
     for (const char *name : {"bt_dvdopen", "bt_ifo", "bt_remove", "bt_clear", "bt_set", "bt_chapte",

@@ -10,6 +10,12 @@ public:
     virtual QString LookUpText(const QString &section, const QString &key,
                                const QString &def) const = 0;
     virtual QString LoadInterfaceString(int n) = 0;
+    // Numbered text n as it is, without showing it anywhere; empty where there is none.
+    virtual QString InterfaceString(int n) const
+    {
+        (void)n;
+        return {};
+    }
 };
 
 // Texts the program places into lists ("No Video", the source-quality items, the

@@ -52,10 +52,13 @@ QString InterfaceStrings::LookUpText(const QString &section, const QString &key,
     return m_translated ? m_translated->readString(section, key, english) : english;
 }
 
-QString InterfaceStrings::LoadInterfaceString(int n)
+QString InterfaceStrings::InterfaceString(int n) const
 {
-    if (m_c.converting && m_c.converting() && n != 26)
-        return {};
+    return lookUp(n, nullptr);
+}
+
+QString InterfaceStrings::lookUp(int n, QString *failure) const
+{
     QString result;
     if (m_translated) {
         QFile translated(m_c.programFolder + QStringLiteral("/languages/") + m_language +
@@ -67,11 +70,24 @@ QString InterfaceStrings::LoadInterfaceString(int n)
         const QString path = m_c.programFolder + QStringLiteral("/language.info");
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            m_c.boxes.error(
-                QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+            if (failure)
+                *failure = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
             return {};
         }
         result = lineOf(file, n);
+    }
+    return result;
+}
+
+QString InterfaceStrings::LoadInterfaceString(int n)
+{
+    if (m_c.converting && m_c.converting() && n != 26)
+        return {};
+    QString failure;
+    const QString result = lookUp(n, &failure);
+    if (!failure.isEmpty()) {
+        m_c.boxes.error(failure);
+        return {};
     }
     if (n == 25)
         m_c.skin.SetStatusText(result + QLatin1Char(' ') + m_c.edition.exeBaseName() +

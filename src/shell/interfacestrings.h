@@ -32,12 +32,15 @@ public:
     QString LookUpText(const QString &section, const QString &key,
                        const QString &def) const override;
     QString LoadInterfaceString(int n) override;
+    QString InterfaceString(int n) const override;
 
     // The language the texts are in; empty for English (also when the one asked for is
     // not shipped).
     const QString &language() const { return m_language; }
 
 private:
+    QString lookUp(int n, QString *failure) const;
+
     Context m_c;
     IniFile m_lug;
     QString m_language;

@@ -2,7 +2,10 @@
 
 #include "shell/skin/skinpicture.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontInfo>
@@ -17,6 +20,8 @@ ImageButton::ImageButton(QWidget *parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+    static const bool accessible = (QAccessible::installFactory(&imageButtonAccessible), true);
+    Q_UNUSED(accessible);
     QFont f = font();
     f.setPixelSize(11);
     setFont(f);
@@ -139,6 +144,84 @@ void ImageButton::focusOutEvent(QFocusEvent *event)
 {
     m_keyboardFocus = false;
     QAbstractButton::focusOutEvent(event);
+}
+
+void ImageButton::keyPressEvent(QKeyEvent *event)
+{
+    // Space belongs to the preview's shortcut; Enter presses the focused button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!event->isAutoRepeat() && isEnabled())
+            click();
+        return event->accept();
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+namespace
+{
+
+class ImageButtonAccessible : public QAccessibleWidget
+{
+public:
+    explicit ImageButtonAccessible(ImageButton *button)
+        : QAccessibleWidget(button, button->switchSide() == ImageButton::Switch::None
+                                        ? QAccessible::Button
+                                        : QAccessible::CheckBox)
+    {
+    }
+    ImageButton *button() const { return static_cast<ImageButton *>(object()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            if (!button()->accessibleName().isEmpty())
+                return button()->accessibleName();
+            QString caption = button()->text();
+            return caption.remove(QLatin1Char('&'));
+        }
+        if (t == QAccessible::Description && !button()->accessibleDescription().isEmpty())
+            return button()->accessibleDescription();
+        if (t == QAccessible::Description)
+            return button()->toolTip();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (button()->switchSide() != ImageButton::Switch::None) {
+            s.checkable = true;
+            s.checked = button()->switchSide() == ImageButton::Switch::On;
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names{pressAction()};
+        if (button()->switchSide() != ImageButton::Switch::None)
+            names << toggleAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (!button()->isEnabled())
+            return;
+        if (name == pressAction() || name == toggleAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+} // namespace
+
+QAccessibleInterface *imageButtonAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("skin::ImageButton") && object && object->isWidgetType())
+        return new ImageButtonAccessible(static_cast<ImageButton *>(object));
+    return nullptr;
 }
 
 } // namespace skin

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
+class QAccessibleInterface;
+
 namespace skin
 {
 
@@ -27,6 +29,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // A button that shows one side of an on/off switch (the merge switch's two pictures)
+    // is told to assistive technology as a check box in that state.
+    enum class Switch { None, On, Off };
+    void setSwitch(Switch side) { m_switch = side; }
+    Switch switchSide() const { return m_switch; }
+
 signals:
     void entered();
     void left();
@@ -38,6 +46,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QPixmap m_normal, m_over, m_down, m_disabled;
@@ -46,6 +55,10 @@ private:
     QColor m_labelColor = QColor(0x1f, 0x23, 0x28);
     bool m_over_ = false;
     bool m_keyboardFocus = false; // the ring shows for focus reached by keyboard
+    Switch m_switch = Switch::None;
 };
+
+// Qt's accessibility asks this for the interface of an `ImageButton`.
+QAccessibleInterface *imageButtonAccessible(const QString &className, QObject *object);
 
 } // namespace skin

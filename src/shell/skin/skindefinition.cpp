@@ -128,6 +128,12 @@ struct Reader {
         d.hasFace = o.value(QStringLiteral("face")).isObject();
         d.picture = o.value(QStringLiteral("picture")).toString();
         d.frame = o.value(QStringLiteral("frame")).toString();
+        d.role = o.value(QStringLiteral("role")).toString();
+        d.value = o.value(QStringLiteral("value")).toString();
+        if (!d.role.isEmpty() && d.role != QLatin1String("button") &&
+            d.role != QLatin1String("popup") && d.role != QLatin1String("none") &&
+            d.role != QLatin1String("progress"))
+            return fail(where + QStringLiteral(": unknown role \"%1\"").arg(d.role));
         const QJsonObject font = o.value(QStringLiteral("font")).toObject();
         d.fontSize = std::clamp(font.value(QStringLiteral("size")).toInt(12), 6, 72);
         d.bold = font.value(QStringLiteral("bold")).toBool(false);

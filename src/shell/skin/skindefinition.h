@@ -28,6 +28,12 @@ struct ObjectDef {
     bool hasFace = false; // pictures skin/<form>/<name>{,on,down,D}.png
     QString picture;      // image objects
     QString frame;        // "minimize": the engine's own frame function
+    // A region people operate as a control ("button", or "popup" for one that opens a
+    // list or a menu); buttons and sliders are controls by their kind; "none" keeps a
+    // drawn decoration (an arrow glyph) from assistive technology; "progress" makes a bar
+    // a progress bar whose track is the `value` object.
+    QString role;
+    QString value; // the object whose text is this control's value (a popup's choice)
     int fontSize = 12;    // pixels
     bool bold = false;
     QColor color;         // text colour

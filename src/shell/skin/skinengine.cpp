@@ -1,6 +1,9 @@
 #include "shell/skin/skinengine.h"
 
+#include "shell/skin/objectcontrol.h"
 #include "shell/skin/skinpicture.h"
+
+#include <QAccessible>
 
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -26,6 +29,11 @@ void SkinObject::setRect(const QRect &rect)
     const QRect old = m_rect;
     m_rect = rect;
     m_window.update(old.united(rect));
+    m_window.followObjects();
+    if (m_control && m_def.kind == ObjectKind::Bar && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(m_control, QVariant());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void SkinObject::setVisible(bool visible)
@@ -34,6 +42,7 @@ void SkinObject::setVisible(bool visible)
         return;
     m_visible = visible;
     redraw();
+    m_window.followObjects();
 }
 
 void SkinObject::redraw()
@@ -51,6 +60,35 @@ void SkinObject::setText(const QString &text)
         return;
     m_text = text;
     redraw();
+    if (!QAccessible::isActive())
+        return;
+    // A text's name is its text; a control whose value this is tells the new value.
+    if (m_control) {
+        QAccessibleEvent event(m_control, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    for (const auto &o : m_window.objects())
+        if (o->m_control && o->m_def.value == m_def.name) {
+            QAccessibleValueChangeEvent event(o->m_control, text);
+            QAccessible::updateAccessibility(&event);
+        }
+}
+
+ObjectControl *SkinObject::control() const
+{
+    return m_control;
+}
+
+void SkinObject::setAccessibleText(const QString &name, const QString &description)
+{
+    m_accessibleName = name;
+    m_accessibleDescription = description;
+    if (m_control && QAccessible::isActive()) {
+        QAccessibleEvent named(m_control, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+        QAccessibleEvent described(m_control, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
+    }
 }
 
 void SkinObject::setPosition(int position)
@@ -60,6 +98,10 @@ void SkinObject::setPosition(int position)
         return;
     m_position = position;
     redraw();
+    if (m_control && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(m_control, m_position * 100.0 / kMax);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void SkinObject::setEnabled(bool enabled)
@@ -68,6 +110,8 @@ void SkinObject::setEnabled(bool enabled)
         return;
     m_enabled = enabled;
     redraw();
+    if (m_control)
+        m_control->setEnabled(enabled);
 }
 
 // ---- SkinnedWindow
@@ -78,6 +122,15 @@ SkinnedWindow::SkinnedWindow(QWidget *window, const SkinDef &skin, const QString
     setObjectName(QStringLiteral("Skin1"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    static const bool accessible = (QAccessible::installFactory(&objectControlAccessible), true);
+    Q_UNUSED(accessible);
+}
+
+SkinnedWindow::~SkinnedWindow()
+{
+    // The controls are the window's children and outlive this surface otherwise.
+    for (const auto &o : m_objects)
+        delete o->m_control;
 }
 
 void SkinnedWindow::applyForm(const FormDef &form)
@@ -86,13 +139,59 @@ void SkinnedWindow::applyForm(const FormDef &form)
         return;
     m_hover = m_pressed = nullptr;
     m_form = form;
+    for (const auto &o : m_objects)
+        delete o->m_control;
     m_objects.clear();
     for (const ObjectDef &d : m_form.objects)
         m_objects.push_back(std::make_unique<SkinObject>(*this, d));
     loadPictures();
     setGeometry(QRect(QPoint(0, 0), m_form.size));
     lower();
+    makeControls();
     QWidget::update();
+}
+
+void SkinnedWindow::makeControls()
+{
+    for (const auto &o : m_objects) {
+        const bool hasChildren =
+            std::any_of(m_objects.begin(), m_objects.end(),
+                        [&o](const auto &child) { return child->m_def.parent == o->m_def.name; });
+        if (!ObjectControl::isTold(*o, hasChildren))
+            continue;
+        // Texts of the information panel are read as the panel's children.
+        QWidget *parent = parentWidget();
+        if (const SkinObject *panel = o->m_def.parent.isEmpty() ? nullptr : FindObject(o->m_def.parent))
+            if (panel->m_control)
+                parent = panel->m_control;
+        o->m_control = new ObjectControl(*this, *o, parent);
+        o->m_control->setEnabled(o->m_enabled);
+    }
+    followObjects();
+}
+
+void SkinnedWindow::followObjects()
+{
+    for (const auto &o : m_objects) {
+        ObjectControl *c = o->m_control;
+        if (!c)
+            continue;
+        QRect r = o->m_rect;
+        // A progress bar spans its track; its width is its value.
+        if (o->m_def.kind == ObjectKind::Bar)
+            if (const SkinObject *track = FindObject(o->m_def.value))
+                r = track->m_rect;
+        r.translate(pos());
+        if (auto *panel = qobject_cast<ObjectControl *>(c->parentWidget()))
+            r.translate(-panel->object().m_rect.topLeft());
+        c->setGeometry(r);
+        const bool shown = isShown(*o) && !r.isEmpty();
+        if (shown != !c->isHidden()) {
+            c->setVisible(shown);
+            if (shown)
+                c->raise();
+        }
+    }
 }
 
 void SkinnedWindow::loadPictures()
@@ -324,12 +423,29 @@ void SkinnedWindow::mouseReleaseEvent(QMouseEvent *event)
         update(pressed->m_rect);
     if (event->button() != Qt::LeftButton || !pressed || pressed != o || !o->m_enabled)
         return;
-    if (o->m_def.frame == QLatin1String("minimize")) {
+    activate(*o);
+}
+
+void SkinnedWindow::activate(SkinObject &object)
+{
+    if (!object.m_enabled || !isShown(object))
+        return;
+    if (object.m_def.frame == QLatin1String("minimize")) {
         setHover(nullptr);
         window()->showMinimized();
         return;
     }
-    emit OnClick(o);
+    emit OnClick(&object);
+}
+
+void SkinnedWindow::moveSlider(SkinObject &object, int position)
+{
+    if (!object.m_enabled || object.m_def.kind != ObjectKind::Slider)
+        return;
+    object.setPosition(position);
+    emit OnScrollTrack(&object, object.m_position);
+    const QPoint centre = object.m_rect.center();
+    emit OnMouseUp(&object, Qt::NoButton, centre.x(), centre.y());
 }
 
 void SkinnedWindow::leaveEvent(QEvent *event)
@@ -394,6 +510,15 @@ SkinnedWindow *SkinEngine::SkinnedWindowOf(QWidget *window) const
         if (w && w->parentWidget() == window)
             return w;
     return nullptr;
+}
+
+QList<SkinnedWindow *> SkinEngine::windows() const
+{
+    QList<SkinnedWindow *> all;
+    for (const QPointer<SkinnedWindow> &w : m_windows)
+        if (w)
+            all << w;
+    return all;
 }
 
 } // namespace skin

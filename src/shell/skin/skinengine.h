@@ -42,6 +42,7 @@ public:
 };
 
 class SkinnedWindow;
+class ObjectControl;
 
 // One named object of a skinned window.
 class SkinObject final : public SkinBoxFacet, public SkinTextFacet, public SkinSliderFacet
@@ -70,6 +71,14 @@ public:
     // A disabled button shows its disabled picture and is not clicked.
     void setEnabled(bool enabled);
 
+    // What assistive technology calls the object and says it does; without a name, the
+    // object's own text.
+    void setAccessibleText(const QString &name, const QString &description);
+    const QString &accessibleName() const { return m_accessibleName; }
+    const QString &accessibleDescription() const { return m_accessibleDescription; }
+    // The widget that holds the focus and speaks for the object; none for decorations.
+    ObjectControl *control() const;
+
 private:
     friend class SkinnedWindow;
     SkinnedWindow &m_window;
@@ -79,6 +88,8 @@ private:
     bool m_visible = true;
     bool m_enabled = true;
     int m_position = 0;
+    QString m_accessibleName, m_accessibleDescription;
+    QPointer<ObjectControl> m_control; // the window may delete it first
     QPixmap m_normal, m_over, m_down, m_disabled, m_picture;
 };
 
@@ -90,6 +101,7 @@ class SkinnedWindow : public QWidget
     Q_OBJECT
 public:
     SkinnedWindow(QWidget *window, const SkinDef &skin, const QString &folder);
+    ~SkinnedWindow() override;
 
     const QString &formName() const { return m_form.name; }
     QSize formSize() const { return m_form.size; }
@@ -103,6 +115,11 @@ public:
     // The object the pointer is over: the topmost shown one there.
     SkinObject *objectAt(const QPoint &pos) const;
     bool isShown(const SkinObject &object) const;
+
+    // What a click does, for the keyboard and assistive technology as for the pointer.
+    void activate(SkinObject &object);
+    // A slider set from the keyboard: a drag and its release at once.
+    void moveSlider(SkinObject &object, int position);
 
 signals:
     void OnClick(skin::SkinObject *source);
@@ -125,6 +142,9 @@ private:
     void trackSlider(SkinObject &o, int x);
     void setHover(SkinObject *o);
     void loadPictures();
+    void makeControls();
+    // The object controls follow their objects' places, visibility and state.
+    void followObjects();
 
     QString m_folder;
     QString m_font;
@@ -153,6 +173,8 @@ public:
     SkinnedWindow *SkinWindow(QWidget *window);
     SkinnedWindow *SkinWindowAs(QWidget *window, const QString &form);
     SkinnedWindow *SkinnedWindowOf(QWidget *window) const;
+    // Every window this engine has skinned and that still exists.
+    QList<SkinnedWindow *> windows() const;
 
 signals:
     // The events of every skinned window, by object.

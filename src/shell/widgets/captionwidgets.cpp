@@ -2,7 +2,10 @@
 
 #include "core/formatsettings.h"
 #include "core/textlookup.h"
+#include "shell/accessiblenames.h"
 #include "shell/captions.h"
+#include "shell/skin/imagebutton.h"
+#include "shell/skin/skinengine.h"
 #include "shell/widgets/joblistview.h"
 #include "shell/widgets/mainwindow.h"
 
@@ -49,3 +52,21 @@ void applyCaptions(const TextLookup &texts, FormatSettings &format, MainWindow &
     }
 }
 
+
+void applyAccessibleNames(const TextLookup &texts, MainWindow &w, bool fileEdition)
+{
+    for (skin::ImageButton *b : w.findChildren<skin::ImageButton *>()) {
+        // A control named by its caption keeps following it ("Pause", then "Continue").
+        const AccessibleText t = accessibleText(texts, b->objectName(), b->text(), fileEdition);
+        b->setAccessibleName(t.name == QString(b->text()).remove(QLatin1Char('&')) ? QString() : t.name);
+        b->setAccessibleDescription(t.description.isEmpty() ? b->toolTip() : t.description);
+    }
+    for (skin::SkinnedWindow *skinned : w.skinEngine().windows())
+        for (const auto &o : skinned->objects()) {
+            if (!o->control() || o->definition().kind == skin::ObjectKind::Text)
+                continue; // a text's name is the text itself
+            const AccessibleText t = accessibleText(texts, o->name(), o->text(), fileEdition);
+            o->setAccessibleText(t.name == QString(o->text()).remove(QLatin1Char('&')) ? QString() : t.name,
+                                 t.description);
+        }
+}

@@ -13,3 +13,7 @@ struct FormatSettings;
 // captions, tool tips and titles of the windows' controls (the main window first).
 void applyCaptions(const TextLookup &texts, FormatSettings &format, MainWindow &w,
                    const std::vector<QWidget *> &windows);
+
+// Tells assistive technology the name and purpose of every image button of the main
+// window and every skin object of the skinned windows, in the user's language.
+void applyAccessibleNames(const TextLookup &texts, MainWindow &w, bool fileEdition);

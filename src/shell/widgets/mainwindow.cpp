@@ -50,7 +50,7 @@ const FormButton kFormButtons[] = {
     {"bt_images", "Save Image", {728, 360, 33, 34}, ""},
     {"bt_start", "Start conversion", {528, 408, 201, 55}, "Start"},
     {"Bt_Convertstop", "Stop conversion", {528, 462, 201, 54}, "Stop"},
-    {"bt_pause", "Stop conversion", {320, 462, 201, 54}, "Pause"},
+    {"bt_pause", "Pause conversion", {320, 462, 201, 54}, "Pause"},
     {"bt_mergeyse", "merge ", {8, 432, 89, 49}, "Merge into one file"},
     {"bt_mergeno", "merge ", {104, 432, 67, 49}, "Merge into one file"},
 };
@@ -61,6 +61,21 @@ const QStringList kMainObjects = {
     QStringLiteral("resttime"),     QStringLiteral("play_time"),   QStringLiteral("hint"),
     QStringLiteral("play_bar"),     QStringLiteral("di"),          QStringLiteral("alltime"),
     QStringLiteral("playpos"),      QStringLiteral("convertpos")};
+
+const QStringList kFocusOrder = {
+    QStringLiteral("skin_file"),      QStringLiteral("skin_settings"),  QStringLiteral("skin_purchase"),
+    QStringLiteral("skin_register"),  QStringLiteral("skin_help"),      QStringLiteral("skin_dvdfile"),
+    QStringLiteral("bt_dvdopen"),     QStringLiteral("bt_ifo"),         QStringLiteral("bt_remove"),
+    QStringLiteral("bt_clear"),       QStringLiteral("bt_set"),         QStringLiteral("bt_chapte"),
+    QStringLiteral("skin_profiles"),  QStringLiteral("picker"),         QStringLiteral("lv"),
+    QStringLiteral("skin_openfiles"), QStringLiteral("skin_openfolder"), QStringLiteral("skin_dvdopen"),
+    QStringLiteral("skin_ifoopen"),   QStringLiteral("ed_output"),      QStringLiteral("skin_browse"),
+    QStringLiteral("skin_open"),      QStringLiteral("skin_play_bar"),  QStringLiteral("bt_back"),
+    QStringLiteral("bt_play"),        QStringLiteral("bt_playpause"),   QStringLiteral("bt_next"),
+    QStringLiteral("bt_playstop"),    QStringLiteral("bt_cut"),         QStringLiteral("bt_images"),
+    QStringLiteral("cb_audio"),       QStringLiteral("cb_subtitle"),    QStringLiteral("bt_mergeyse"),
+    QStringLiteral("bt_mergeno"),     QStringLiteral("bt_pause"),       QStringLiteral("bt_start"),
+    QStringLiteral("Bt_Convertstop"), QStringLiteral("skin_mainmin"),   QStringLiteral("skin_mainclose")};
 
 const QStringList kCutterObjects = {QStringLiteral("cut_begin_time"), QStringLiteral("cut_end_time"),
                                     QStringLiteral("cut_play_time"), QStringLiteral("cut_play_bar"),
@@ -139,6 +154,10 @@ skin::ImageButton *MainWindow::addButton(const QString &name, const QString &hin
     b->setText(label);
     b->setGeometry(place);
     b->installEventFilter(this);
+    if (name == QLatin1String("bt_mergeyse"))
+        b->setSwitch(skin::ImageButton::Switch::On);
+    else if (name == QLatin1String("bt_mergeno"))
+        b->setSwitch(skin::ImageButton::Switch::Off);
     m_buttons.insert(name, b);
     return b;
 }
@@ -381,8 +400,32 @@ QString MainWindow::LoadSkinAndBindObjects(const QString &skinFile, QWidget *cut
             return m_engine->errorString();
         bind(m_cutterSkin, kCutterObjects);
         m_baseCutPlay = base(QStringLiteral("cutplaypos"));
+        orderFocus(cutter, {QStringLiteral("lv"), QStringLiteral("skin_cut_play_bar"),
+                            QStringLiteral("skin_hou"), QStringLiteral("skin_play"),
+                            QStringLiteral("skin_pause"), QStringLiteral("skin_stop"),
+                            QStringLiteral("skin_qian"), QStringLiteral("skin_begin"),
+                            QStringLiteral("skin_end"), QStringLiteral("skin_cutclose")});
     }
+    orderFocus(this, kFocusOrder);
     return {};
+}
+
+void MainWindow::orderFocus(QWidget *window, const QStringList &names)
+{
+    // Tab walks the window as it reads: the menu titles, the toolbar, the output format
+    // (and the picker when it is open), the list, the output folder, the preview, the
+    // run's controls, and the window's own buttons last.
+    QList<QWidget *> chain;
+    for (const QString &name : names) {
+        if (name == QLatin1String("picker")) {
+            chain << m_picker->focusChain();
+            continue;
+        }
+        if (QWidget *w = window->findChild<QWidget *>(name))
+            chain << w;
+    }
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 QString MainWindow::ApplySkinLayout(const SkinLayout::Plan &plan)

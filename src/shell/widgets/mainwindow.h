@@ -120,6 +120,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void orderFocus(QWidget *window, const QStringList &names);
     struct Bound {
         skin::SkinObject *object = nullptr;
         skin::SkinBoxFacet *box = nullptr;

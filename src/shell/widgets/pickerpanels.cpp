@@ -6,7 +6,12 @@
 
 #include "shell/skin/skinpicture.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -81,8 +86,87 @@ private:
 
 } // namespace
 
+namespace
+{
+
+// What a screen reader is told of a tile: a category is a tab, a profile a button (one
+// with an arrow opens a panel), a page button a link; fillers are empty space.
+class PickerTileAccessible : public QAccessibleWidget
+{
+public:
+    explicit PickerTileAccessible(PickerTile *tile) : QAccessibleWidget(tile, roleOf(*tile)) {}
+    PickerTile *tile() const { return static_cast<PickerTile *>(object()); }
+
+    static QAccessible::Role roleOf(const PickerTile &t)
+    {
+        switch (t.role()) {
+        case PickerTile::Role::Category:
+            return QAccessible::PageTab;
+        case PickerTile::Role::Button:
+            return t.opensPanel() ? QAccessible::ButtonMenu : QAccessible::Button;
+        case PickerTile::Role::Page:
+            return QAccessible::Link;
+        case PickerTile::Role::Filler:
+            break;
+        }
+        return QAccessible::Whitespace;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return tile()->title();
+        if (t == QAccessible::Description)
+            return tile()->detail();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (tile()->role() == PickerTile::Role::Category) {
+            s.selectable = true;
+            s.selected = tile()->hovered();
+        }
+        if (tile()->role() == PickerTile::Role::Button && tile()->muted())
+            s.disabled = true;
+        if (tile()->opensPanel())
+            s.hasPopup = true;
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (tile()->role() == PickerTile::Role::Filler || tile()->title().isEmpty())
+            return {};
+        return {pressAction(), setFocusAction()};
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (name != pressAction())
+            return QAccessibleWidget::doAction(name);
+        // A category is opened by pointing at it; the others are clicked.
+        if (tile()->role() == PickerTile::Role::Category)
+            emit tile()->pointed();
+        else if (!tile()->muted())
+            emit tile()->clicked();
+    }
+};
+
+QAccessibleInterface *pickerTileAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("PickerTile") && object && object->isWidgetType())
+        return new PickerTileAccessible(static_cast<PickerTile *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 PickerTile::PickerTile(Role role, QWidget *parent) : QWidget(parent), m_role(role)
 {
+    static const bool accessible = (QAccessible::installFactory(&pickerTileAccessible), true);
+    Q_UNUSED(accessible);
     setMouseTracking(true);
     if (role == Role::Button || role == Role::Category || role == Role::Page)
         setCursor(Qt::PointingHandCursor);
@@ -100,6 +184,12 @@ void PickerTile::setCaption(const QString &title, const QString &detail)
     m_title = title;
     m_detail = detail;
     setToolTip(detail.isEmpty() ? QString() : title + QLatin1Char(' ') + detail);
+    // A tile with a caption is reached by Tab; fillers and empty slots are not.
+    setFocusPolicy(m_role != Role::Filler && !title.isEmpty() ? Qt::TabFocus : Qt::NoFocus);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
     update();
 }
 
@@ -154,6 +244,53 @@ void PickerTile::paintEvent(QPaintEvent *)
     case Role::Filler:
         break;
     }
+    if (hasFocus() && m_keyboardFocus) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(kAccent, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 5, 5);
+    }
+}
+
+void PickerTile::keyPressEvent(QKeyEvent *event)
+{
+    // Enter picks the profile or turns the page; Space stays the preview's.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        m_role != Role::Filler) {
+        if (!event->isAutoRepeat()) {
+            if (m_role == Role::Category)
+                emit pointed();
+            else if (!m_muted)
+                emit clicked();
+        }
+        return event->accept();
+    }
+    // The arrows walk like Tab, up and down the column and the panel.
+    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {
+        focusNextPrevChild(event->key() == Qt::Key_Down);
+        return event->accept();
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PickerTile::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() != Qt::MouseFocusReason &&
+                      event->reason() != Qt::ActiveWindowFocusReason &&
+                      event->reason() != Qt::PopupFocusReason;
+    QWidget::focusInEvent(event);
+    // Reaching a tile by keyboard is pointing at it: a category shows its panel, an
+    // opener its sub-panel, a profile its highlight.
+    if (m_keyboardFocus)
+        emit pointed();
+    update();
+}
+
+void PickerTile::focusOutEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = false;
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void PickerTile::enterEvent(QEnterEvent *event)
@@ -294,6 +431,34 @@ void PickerPanels::buildPanel(const QString &name)
     static_cast<PickerPanel *>(panel)->frameOnTop();
 }
 
+QList<QWidget *> PickerPanels::focusChain() const
+{
+    QList<QWidget *> chain;
+    const auto addPanel = [this, &chain](const QString &panel, const auto &self) -> void {
+        for (int n = ProfilePicker::firstButton(panel); n >= 0 && n <= ProfilePicker::lastButton(panel);
+             ++n) {
+            if (PickerTile *t = m_buttons.value(n))
+                chain << t;
+            if (const QString sub = ProfilePicker::subPanelOfOpener(n); !sub.isEmpty())
+                self(sub, self);
+        }
+        for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it)
+            if (it.value()->parentWidget() == m_panels.value(panel))
+                chain << it.value();
+    };
+    const QStringList panels = ProfilePicker::allPanels();
+    for (int k = 1; m_categories.contains(k); ++k) {
+        chain << m_categories.value(k);
+        for (const QString &panel : panels) {
+            const int first = ProfilePicker::firstButton(panel);
+            const bool subPanel = first >= 102 && first <= 132;
+            if (!subPanel && ProfilePicker::categoryOfPanel(panel) == k)
+                addPanel(panel, addPanel);
+        }
+    }
+    return chain;
+}
+
 void PickerPanels::setButtonCaption(int number, const QString &title, const QString &detail,
                                     bool muted)
 {
@@ -330,10 +495,32 @@ bool PickerPanels::panelVisible(const QString &panel) const
 
 void PickerPanels::setPanelVisible(const QString &panel, bool visible)
 {
-    if (QWidget *w = m_panels.value(panel)) {
-        w->setVisible(visible);
-        if (visible)
-            restack();
+    QWidget *w = m_panels.value(panel);
+    if (!w)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    const bool fromOpener = focus && focus->objectName() == QLatin1String("skin_profiles");
+    const bool focusInside = focus && w->isAncestorOf(focus);
+    w->setVisible(visible);
+    if (visible)
+        restack();
+    const bool main = panel == QLatin1String("pl_main");
+    // Opened from the keyboard, the picker takes the focus at its open category; closed
+    // with the focus inside, the focus goes back to the output format control.
+    if (main && visible && fromOpener) {
+        PickerTile *at = m_categories.value(1);
+        for (PickerTile *t : std::as_const(m_categories))
+            if (t->hovered())
+                at = t;
+        if (at)
+            at->setFocus(Qt::TabFocusReason);
+    } else if (!visible && focusInside) {
+        QTimer::singleShot(0, m_window, [this] {
+            if (panelVisible(QStringLiteral("pl_main")))
+                return;
+            if (QWidget *opener = m_window->findChild<QWidget *>(QStringLiteral("skin_profiles")))
+                opener->setFocus(Qt::TabFocusReason);
+        });
     }
 }
 

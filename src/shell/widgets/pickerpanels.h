@@ -31,6 +31,10 @@ public:
     bool hovered() const { return m_hovered; }
     const QPixmap &picture() const { return m_picture; }
     QString title() const { return m_title; }
+    Role role() const { return m_role; }
+    bool muted() const { return m_muted; }
+    bool opensPanel() const { return m_arrow; }
+    QString detail() const { return m_detail; }
 
 signals:
     void pointed();
@@ -42,9 +46,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     Role m_role;
+    bool m_keyboardFocus = false;
     QPixmap m_picture;
     QString m_title, m_detail;
     bool m_hovered = false;
@@ -83,6 +91,10 @@ public:
     QWidget *panel(const QString &name) const { return m_panels.value(name); }
     PickerTile *button(int number) const { return m_buttons.value(number); }
     PickerTile *category(int number) const { return m_categories.value(number); }
+    // The picker's tiles in the order the keyboard visits them: each category, then the
+    // buttons of its panels (a sub-panel's after its opener) and their page buttons.
+    // Hidden tiles are passed over, so Tab walks the panel a category shows.
+    QList<QWidget *> focusChain() const;
 
     // PickerView
     bool panelVisible(const QString &panel) const override;
