@@ -559,6 +559,7 @@ void ConverterApp::buildFirstShowSequence()
              m_main->pickerPanels().applyCaptions(*m_texts);
              m_profilePicker->loadAllButtonPictures();
              m_profilePicker->loadCategoryPictures();
+             m_main->orderFocus();
          }},
         {QStringLiteral("LoadSettings"), [this] { m_settings->LoadSettings(); }},
         {QStringLiteral("HideJobList"), [&w] { w.jobListView()->setVisible(false); }},

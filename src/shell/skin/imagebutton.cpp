@@ -171,6 +171,13 @@ public:
     }
     ImageButton *button() const { return static_cast<ImageButton *>(object()); }
 
+    // The switch side may be set after Qt first asked for the interface.
+    QAccessible::Role role() const override
+    {
+        return button()->switchSide() == ImageButton::Switch::None ? QAccessible::Button
+                                                                   : QAccessible::CheckBox;
+    }
+
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name) {

@@ -71,7 +71,8 @@ void ObjectControl::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(0x24, 0x58, 0xd6), 2));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+    // The ring lies just outside the object, so it shows on an accent-coloured button too.
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
 }
 
 void ObjectControl::keyPressEvent(QKeyEvent *event)

@@ -182,6 +182,9 @@ void SkinnedWindow::followObjects()
             if (const SkinObject *track = FindObject(o->m_def.value))
                 r = track->m_rect;
         r.translate(pos());
+        // A control's focus ring goes round the object, a little outside it.
+        if (c->focusPolicy() != Qt::NoFocus && !r.isEmpty())
+            r.adjust(-3, -3, 3, 3);
         if (auto *panel = qobject_cast<ObjectControl *>(c->parentWidget()))
             r.translate(-panel->object().m_rect.topLeft());
         c->setGeometry(r);

@@ -61,6 +61,11 @@ void applyAccessibleNames(const TextLookup &texts, MainWindow &w, bool fileEditi
         b->setAccessibleName(t.name == QString(b->text()).remove(QLatin1Char('&')) ? QString() : t.name);
         b->setAccessibleDescription(t.description.isEmpty() ? b->toolTip() : t.description);
     }
+    // Ordinary controls are named by the skin's label beside them.
+    for (const auto &[control, label] : {std::pair{"ed_output", "outputlabel"},
+                                         {"cb_audio", "audio"}, {"cb_subtitle", "subtitle"}})
+        if (QWidget *c = w.findChild<QWidget *>(QString::fromLatin1(control)))
+            c->setAccessibleName(w.objectText(QString::fromLatin1(label)));
     for (skin::SkinnedWindow *skinned : w.skinEngine().windows())
         for (const auto &o : skinned->objects()) {
             if (!o->control() || o->definition().kind == skin::ObjectKind::Text)

@@ -194,6 +194,7 @@ void MainWindow::buildControls(JobList &jobs)
     m_list = new JobListView(jobs, this);
     m_list->setGeometry(12, 100, 500, 258);
     m_list->viewport()->installEventFilter(this);
+    m_list->installEventFilter(this);
 
     m_output = new QLineEdit(this);
     m_output->setObjectName(QStringLiteral("ed_output"));
@@ -400,14 +401,20 @@ QString MainWindow::LoadSkinAndBindObjects(const QString &skinFile, QWidget *cut
             return m_engine->errorString();
         bind(m_cutterSkin, kCutterObjects);
         m_baseCutPlay = base(QStringLiteral("cutplaypos"));
-        orderFocus(cutter, {QStringLiteral("lv"), QStringLiteral("skin_cut_play_bar"),
-                            QStringLiteral("skin_hou"), QStringLiteral("skin_play"),
-                            QStringLiteral("skin_pause"), QStringLiteral("skin_stop"),
-                            QStringLiteral("skin_qian"), QStringLiteral("skin_begin"),
-                            QStringLiteral("skin_end"), QStringLiteral("skin_cutclose")});
+        m_cutter = cutter;
     }
-    orderFocus(this, kFocusOrder);
     return {};
+}
+
+void MainWindow::orderFocus()
+{
+    orderFocus(this, kFocusOrder);
+    if (m_cutter)
+        orderFocus(m_cutter, {QStringLiteral("lv"), QStringLiteral("skin_cut_play_bar"),
+                              QStringLiteral("skin_hou"), QStringLiteral("skin_play"),
+                              QStringLiteral("skin_pause"), QStringLiteral("skin_stop"),
+                              QStringLiteral("skin_qian"), QStringLiteral("skin_begin"),
+                              QStringLiteral("skin_end"), QStringLiteral("skin_cutclose")});
 }
 
 void MainWindow::orderFocus(QWidget *window, const QStringList &names)
@@ -415,6 +422,7 @@ void MainWindow::orderFocus(QWidget *window, const QStringList &names)
     // Tab walks the window as it reads: the menu titles, the toolbar, the output format
     // (and the picker when it is open), the list, the output folder, the preview, the
     // run's controls, and the window's own buttons last.
+    // Qt leaves out controls that take no focus yet: this runs once every caption is set.
     QList<QWidget *> chain;
     for (const QString &name : names) {
         if (name == QLatin1String("picker")) {
@@ -624,6 +632,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // The empty list's page lies under the list: shown only while the list is not, so
+    // neither Tab nor a screen reader finds its buttons behind the rows.
+    if (watched == m_list) {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            SetObjectVisible(QStringLiteral("emptypage"), event->type() == QEvent::Hide);
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonPress && watched != m_titlePicture && onControlMouseDown)
         onControlMouseDown();
     if (watched == m_icon && event->type() == QEvent::MouseButtonRelease &&

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QRect>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -77,6 +78,8 @@ public:
     // trimming window (when there is one) the form "cutter", and binds the named
     // objects the program writes to. The reason when the skin cannot be used.
     QString LoadSkinAndBindObjects(const QString &skinFile, QWidget *cutter);
+    // Puts the controls in the order Tab visits them; once the skin and captions are set.
+    void orderFocus();
 
     // Places and pictures from the layout file; the reason when a button picture
     // is missing (the pass stops there).
@@ -140,6 +143,7 @@ private:
     skin::SkinEngine *m_engine = nullptr;
     skin::SkinnedWindow *m_skinned = nullptr;
     skin::SkinnedWindow *m_cutterSkin = nullptr;
+    QPointer<QWidget> m_cutter;
     const SkinLayout *m_layout = nullptr;
     QHash<QString, Bound> m_bound;
     QRect m_baseConvert, m_basePlay, m_baseCutPlay;

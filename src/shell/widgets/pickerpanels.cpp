@@ -246,7 +246,8 @@ void PickerTile::paintEvent(QPaintEvent *)
     }
     if (hasFocus() && m_keyboardFocus) {
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(kAccent, 2));
+        // On the highlighted category's accent fill the ring is white.
+        p.setPen(QPen(m_role == Role::Category && m_hovered ? QColor(Qt::white) : kAccent, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 5, 5);
     }
