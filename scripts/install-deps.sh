@@ -13,6 +13,7 @@ packages=(
   libdvdread-dev libmpv-dev libopencore-amrnb-dev
   libgtest-dev libgmock-dev
   dvdauthor genisoimage lsdvd python3 python3-dbus python3-gi dbus-daemon
+  at-spi2-core gir1.2-atspi-2.0
   xvfb xauth xdotool fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file
 )

@@ -60,6 +60,8 @@ void SkinObject::setText(const QString &text)
         return;
     m_text = text;
     redraw();
+    if (m_control && m_def.kind == ObjectKind::Text && (m_text.isEmpty() || m_control->isHidden()))
+        m_window.followObjects();
     if (!QAccessible::isActive())
         return;
     // A text's name is its text; a control whose value this is tells the new value.
@@ -188,7 +190,9 @@ void SkinnedWindow::followObjects()
         if (auto *panel = qobject_cast<ObjectControl *>(c->parentWidget()))
             r.translate(-panel->object().m_rect.topLeft());
         c->setGeometry(r);
-        const bool shown = isShown(*o) && !r.isEmpty();
+        // An empty text (a time not known yet) is nothing to read.
+        const bool shown = isShown(*o) && !r.isEmpty() &&
+                           (o->m_def.kind != ObjectKind::Text || !o->m_text.isEmpty());
         if (shown != !c->isHidden()) {
             c->setVisible(shown);
             if (shown)

@@ -17,6 +17,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
@@ -104,10 +106,21 @@ void placeLabel(skin::ImageButton *b)
     b->setFont(f);
 }
 
+// The program's own frameless windows are windows to assistive technology, not panes.
+QAccessibleInterface *windowAccessible(const QString &className, QObject *object)
+{
+    if ((className == QLatin1String("MainWindow") || className == QLatin1String("DvdCutterWindow")) &&
+        object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 MainWindow::MainWindow(JobList &jobs, QWidget *parent) : QWidget(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(&windowAccessible), true);
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("Tfm_main"));
     setWindowTitle(QStringLiteral("Video Converter"));
     // Minimise only: the skin draws the title strip and its close object.

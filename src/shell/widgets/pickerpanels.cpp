@@ -96,6 +96,8 @@ class PickerTileAccessible : public QAccessibleWidget
 public:
     explicit PickerTileAccessible(PickerTile *tile) : QAccessibleWidget(tile, roleOf(*tile)) {}
     PickerTile *tile() const { return static_cast<PickerTile *>(object()); }
+    // A button slot without a profile is empty space; captions come after the tiles.
+    QAccessible::Role role() const override { return roleOf(*tile()); }
 
     static QAccessible::Role roleOf(const PickerTile &t)
     {
@@ -103,6 +105,8 @@ public:
         case PickerTile::Role::Category:
             return QAccessible::PageTab;
         case PickerTile::Role::Button:
+            if (t.title().isEmpty())
+                break;
             return t.opensPanel() ? QAccessible::ButtonMenu : QAccessible::Button;
         case PickerTile::Role::Page:
             return QAccessible::Link;
