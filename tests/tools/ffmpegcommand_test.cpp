@@ -396,3 +396,83 @@ TEST(FfmpegCommand, AFitSearchEndsAtOrUnderTheSizeAndNearIt)
         EXPECT_GE(search.bestBytes() * 100, target * 95) << e.name << ": " << search.bestBytes();
     }
 }
+
+TEST(FfmpegCommand, TheGraphicsCardTakesTheSameConversionWithItsOwnOptions)
+{
+    const struct {
+        const char *what;
+        Args args;
+        std::string encoder; // empty: nothing for the card
+        Args present, absent;
+    } cases[] = {
+        {"x264 with quality, preset, profile and level",
+         {"-i", "in.mp4", "-vcodec", "libx264", "-crf", "23", "-preset", "fast", "-profile:v",
+          "baseline", "-level", "3.0", "-s", "640x480", "out.mp4"},
+         "h264_vaapi",
+         {"-qp", "23", "-profile:v", "constrained_baseline", "-level", "3"},
+         {"-preset", "-crf", "-pix_fmt", "fast"}},
+        {"x265", {"-i", "in.mkv", "-vcodec", "libx265", "-crf", "28", "out.mkv"}, "hevc_vaapi",
+         {"-qp", "28"}, {"-crf"}},
+        {"the old name of H.264", {"-i", "in.avi", "-vcodec", "h264", "out.mp4"}, "h264_vaapi", {}, {}},
+        {"MPEG-4 Part 2 has no card encoder here", {"-i", "in.avi", "-vcodec", "mpeg4", "out.avi"}, "", {}, {}},
+        {"a copy stays a copy", {"-i", "in.mkv", "-vcodec", "copy", "out.mkv"}, "", {}, {}},
+        {"sound only", {"-i", "in.mkv", "-acodec", "libmp3lame", "out.mp3"}, "", {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FfmpegPlan software = build(c.args);
+        const std::optional<FfmpegPlan> hardware =
+            FfmpegCommand::hardwarePlan(software, "/dev/dri/renderD128");
+        ASSERT_EQ(hardware.has_value(), !c.encoder.empty()) << joined(software.argv);
+        if (!hardware)
+            continue;
+        const Args &argv = hardware->argv;
+        EXPECT_EQ(argv.front(), software.argv.front());
+        EXPECT_EQ(argv.back(), software.argv.back()); // the same output
+        // The device is opened before the input and the pictures go up after every filter.
+        const long device = findRun(argv, {"-init_hw_device", "vaapi=marlo:/dev/dri/renderD128",
+                                           "-filter_hw_device", "marlo"});
+        ASSERT_GE(device, 0) << joined(argv);
+        EXPECT_LT(device, findRun(argv, {"-i"}));
+        const auto vf = std::find(argv.begin(), argv.end(), "-vf");
+        ASSERT_NE(vf, argv.end()) << joined(argv);
+        const std::string chain = *(vf + 1);
+        EXPECT_TRUE(chain.size() >= 20 && chain.compare(chain.size() - 20, 20, "format=nv12,hwupload") == 0) << chain;
+        EXPECT_TRUE(findRun(argv, {"-c:v", c.encoder}) >= 0 ||
+                    findRun(argv, {"-vcodec", c.encoder}) >= 0)
+            << joined(argv);
+        for (size_t i = 0; i + 1 < c.present.size(); i += 2)
+            EXPECT_GE(findRun(argv, {c.present[i], c.present[i + 1]}), 0)
+                << c.present[i] << " in " << joined(argv);
+        for (const std::string &gone : c.absent)
+            EXPECT_EQ(std::count(argv.begin(), argv.end(), gone), 0) << gone << " in " << joined(argv);
+    }
+}
+
+TEST(FfmpegCommand, TheCardsRefusalIsToldByItsCause)
+{
+    const struct {
+        int exitCode;
+        std::string said;
+        std::string starts; // empty: it worked
+        std::string names;
+    } cases[] = {
+        {0, "", "", ""},
+        {1, "Device creation failed: -542398533.\nFailed to set value 'vaapi=marlo:/dev/null' for option 'init_hw_device'\n",
+         "no driver", "Device creation failed: -542398533."},
+        {1, "libva info: va_openDriver() returns -1\nvaInitialize failed with error code -1\n",
+         "no driver", "libva info: va_openDriver() returns -1"},
+        {1, "\n[h264_vaapi @ 0x1] No usable encoding entrypoint found for profile VAProfileH264High.\nError initializing output stream\n",
+         "refused", "No usable encoding entrypoint"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::string why = FfmpegCommand::hardwareRefusal(c.exitCode, c.said);
+        if (c.starts.empty()) {
+            EXPECT_TRUE(why.empty());
+            continue;
+        }
+        EXPECT_EQ(why.rfind(c.starts, 0), 0u) << why;
+        EXPECT_NE(why.find(c.names), std::string::npos) << why;
+    }
+}

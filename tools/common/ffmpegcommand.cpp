@@ -659,7 +659,7 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
         } else if (oneOf(name, {"-vf", "-filter:v"})) {
             userFilters.push_back(value);
             continue;
-        } else if (oneOf(name, {"-deinterlace", "-evenloudness", "-keepall", "-fitsize"})) {
+        } else if (oneOf(name, {"-deinterlace", "-evenloudness", "-keepall", "-fitsize", "-hwenc"})) {
             continue;
         } else if (name == "-sn" && keepAll) {
             continue;
@@ -852,6 +852,132 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
         argv.insert(argv.end(), {"-f", "dvd"});
     argv.push_back(fileUrl(args.output()));
     return plan;
+}
+
+std::optional<FfmpegPlan> FfmpegCommand::hardwarePlan(const FfmpegPlan &software,
+                                                     const std::string &device)
+{
+    std::vector<std::string> argv = software.argv;
+    if (argv.size() < 2 || device.empty() || software.amrOutput)
+        return std::nullopt;
+    const std::string output = argv.back();
+    argv.pop_back();
+    // The encoder: H.264 and HEVC have VAAPI counterparts; the last -c:v is the one used.
+    std::optional<size_t> codecAt;
+    for (size_t i = 0; i + 1 < argv.size(); ++i)
+        if (oneOf(argv[i], {"-vcodec", "-c:v", "-codec:v"}))
+            codecAt = i + 1;
+    if (!codecAt)
+        return std::nullopt;
+    const std::string hardware = argv[*codecAt] == "libx264"   ? "h264_vaapi"
+                                 : argv[*codecAt] == "libx265" ? "hevc_vaapi"
+                                                               : std::string();
+    if (hardware.empty())
+        return std::nullopt;
+    argv[*codecAt] = hardware;
+    // Options of the software encoders that the card's encoders do not take; x264's quality
+    // scale becomes the card's constant quantiser, which reads about the same.
+    std::vector<std::string> kept;
+    bool uploaded = false;
+    for (size_t i = 0; i < argv.size(); ++i) {
+        const std::string &name = argv[i];
+        const bool valued = i + 1 < argv.size();
+        if (valued && oneOf(name, {"-preset", "-tune", "-x264opts", "-x264-params", "-x265-params",
+                                   "-pix_fmt", "-qmin", "-qmax"})) {
+            ++i;
+            continue;
+        }
+        // A device's limits stay: the card names x264's baseline "constrained_baseline" and
+        // its levels without ".0".
+        if (valued && name == "-profile:v") {
+            const std::string &profile = argv[i + 1];
+            kept.insert(kept.end(), {name, profile == "baseline" ? "constrained_baseline" : profile});
+            ++i;
+            continue;
+        }
+        if (valued && name == "-level") {
+            std::string level = argv[i + 1];
+            if (level.size() > 2 && level.compare(level.size() - 2, 2, ".0") == 0)
+                level.erase(level.size() - 2);
+            kept.insert(kept.end(), {name, level});
+            ++i;
+            continue;
+        }
+        if (valued && name == "-crf") {
+            kept.insert(kept.end(), {"-qp", argv[i + 1]});
+            ++i;
+            continue;
+        }
+        // The pictures go up to the card after every other filter.
+        if (valued && oneOf(name, {"-vf", "-filter:v"})) {
+            kept.insert(kept.end(), {name, argv[i + 1] + ",format=nv12,hwupload"});
+            uploaded = true;
+            ++i;
+            continue;
+        }
+        if (valued && name == "-filter_complex") {
+            std::string graph = argv[i + 1];
+            const size_t label = graph.rfind("[v]");
+            if (label == std::string::npos)
+                return std::nullopt;
+            graph.insert(label, ",format=nv12,hwupload");
+            kept.insert(kept.end(), {name, graph});
+            uploaded = true;
+            ++i;
+            continue;
+        }
+        kept.push_back(name);
+    }
+    // The device before everything, as a global option.
+    const std::vector<std::string> global = {"-init_hw_device", "vaapi=marlo:" + device,
+                                             "-filter_hw_device", "marlo"};
+    kept.insert(kept.begin() + 1, global.begin(), global.end());
+    if (!uploaded)
+        kept.insert(kept.end(), {"-vf", "format=nv12,hwupload"});
+    kept.push_back(output);
+    FfmpegPlan plan = software;
+    plan.argv = std::move(kept);
+    return plan;
+}
+
+std::vector<std::string> FfmpegCommand::hardwareTrial(const std::string &encoder,
+                                                      const std::string &device,
+                                                      const std::string &program)
+{
+    return {program, "-hide_banner", "-nostdin", "-loglevel", "error", "-init_hw_device",
+            "vaapi=marlo:" + device, "-filter_hw_device", "marlo", "-f", "lavfi", "-i",
+            "testsrc2=duration=1:size=640x360:rate=30", "-vf", "format=nv12,hwupload", "-c:v",
+            encoder, "-f", "null", "-"};
+}
+
+std::string FfmpegCommand::hardwareRefusal(int exitCode, const std::string &said)
+{
+    if (exitCode == 0)
+        return {};
+    // ffmpeg's first complaint names the cause; what follows sums it up.
+    std::string first;
+    for (size_t start = 0; start < said.size();) {
+        size_t end = said.find('\n', start);
+        if (end == std::string::npos)
+            end = said.size();
+        std::string line = said.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (!line.empty()) {
+            first = line;
+            break;
+        }
+        start = end + 1;
+    }
+    const bool noDriver = said.find("Device creation failed") != std::string::npos ||
+                          said.find("vaInitialize") != std::string::npos ||
+                          said.find("Failed to initialise VAAPI") != std::string::npos ||
+                          said.find("libva") != std::string::npos;
+    std::string why = noDriver ? "no driver: the graphics card's driver cannot be used"
+                               : "refused: the graphics card does not encode this";
+    if (!first.empty())
+        why += " (" + first + ")";
+    return why;
 }
 
 } // namespace tools

@@ -135,6 +135,20 @@ public:
     // The video rate of the next try after a try at rate gave gotBytes.
     static long long nextFitRate(long long rate, long long targetBytes, long long gotBytes);
 
+    // The same conversion encoded by the graphics card through VAAPI on the render device
+    // (h264_vaapi, hevc_vaapi), the pictures uploaded after the other filters; nothing when
+    // the plan's picture is not H.264 or HEVC made by the software encoders.
+    static std::optional<FfmpegPlan> hardwarePlan(const FfmpegPlan &software,
+                                                  const std::string &device);
+    // A one-second encode of a test picture by that VAAPI encoder on the device.
+    static std::vector<std::string> hardwareTrial(const std::string &encoder,
+                                                  const std::string &device,
+                                                  const std::string &program = "ffmpeg");
+    // Why an encode on the card failed, from ffmpeg's exit code and what it printed:
+    // "no driver: ..." when the device could not be opened, "refused: ..." otherwise; empty
+    // when it worked.
+    static std::string hardwareRefusal(int exitCode, const std::string &said);
+
     // Old x264 preset names become today's -preset or -profile:v.
     static std::vector<std::string> presetOptions(const std::string &name);
 };

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -783,6 +784,44 @@ int runProbeEach(const std::vector<std::string> &paths)
     return 0;
 }
 
+int runHardwareProbe(const std::vector<std::string> &args)
+{
+    // The device asked for, or the machine's first render node.
+    std::string device = args.empty() ? std::string() : args.front();
+    if (device.empty()) {
+        std::vector<std::string> nodes;
+        if (DIR *dri = ::opendir("/dev/dri")) {
+            while (const dirent *entry = ::readdir(dri))
+                if (std::strncmp(entry->d_name, "renderD", 7) == 0)
+                    nodes.push_back(std::string("/dev/dri/") + entry->d_name);
+            ::closedir(dri);
+        }
+        std::sort(nodes.begin(), nodes.end());
+        if (!nodes.empty())
+            device = nodes.front();
+    }
+    std::string report = "device: " + (device.empty() ? std::string("none") : device) + "\n";
+    for (const auto &[codec, encoder] : {std::pair{"h264", "h264_vaapi"}, {"hevc", "hevc_vaapi"}}) {
+        std::string result;
+        if (device.empty()) {
+            result = "no device: this machine has no graphics render device (/dev/dri/renderD*)";
+        } else if (::access(device.c_str(), R_OK | W_OK) != 0) {
+            result = "no device: " + device + " cannot be opened (" + std::strerror(errno) + ")";
+        } else {
+            const process::CapturedRun run =
+                process::runCaptured(FfmpegCommand::hardwareTrial(encoder, device), true);
+            if (!run.started)
+                result = "refused: ffmpeg cannot be started (" + run.startError + ")";
+            else
+                result = run.exitCode == 0 ? "works"
+                                           : FfmpegCommand::hardwareRefusal(run.exitCode, run.out);
+        }
+        report += std::string(codec) + ": " + result + "\n";
+    }
+    writeAll(1, report);
+    return 0;
+}
+
 int runConversion(const EncoderArgs &args)
 {
     const std::string &output = args.output();
@@ -905,6 +944,31 @@ int runConversion(const EncoderArgs &args)
     notes.insert(notes.end(), plan.notes.begin(), plan.notes.end());
     for (const std::string &note : notes)
         printError(note);
+    // On the graphics card where asked (-hwenc DEVICE) and the picture is H.264 or HEVC;
+    // should the card fail, the same conversion again in software.
+    const std::optional<std::string> device = args.lastValue("-hwenc");
+    if (const std::optional<FfmpegPlan> hardware =
+            device ? FfmpegCommand::hardwarePlan(plan, *device) : std::nullopt) {
+        const bool existed = process::pathExists(output);
+        console.setShare(startUs, share);
+        console.setCapture(true);
+        const PassEnd tried = passes.run(*hardware, console, output, args.overwrite());
+        const std::string said = console.captured();
+        console.setCapture(false);
+        if (tried.code == 0 || tried.stopped) {
+            console.errors(said);
+            if (tried.stopped && tried.code != 0 && console.lastUs() == 0)
+                console.errorLine("register.dat: stopped before the conversion began");
+            console.finish();
+            return tried.code == 0 ? 0 : 1;
+        }
+        // What the card began is not the user's file: it goes before the software run.
+        if (!existed || args.overwrite())
+            ::unlink(output.c_str());
+        console.finish();
+        printError("note: the graphics card could not encode this, so it was converted in "
+                   "software; " + FfmpegCommand::hardwareRefusal(tried.code, said));
+    }
     console.setShare(startUs, share);
     const PassEnd end = passes.run(plan, console, output, args.overwrite());
     if (end.stopped && end.code != 0 && console.lastUs() == 0)

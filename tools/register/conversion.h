@@ -12,6 +12,12 @@ namespace tools
 // where ffmpeg cannot, and prints progress in the old console form. Returns the exit code.
 int runConversion(const EncoderArgs &args);
 
+// Tries a one-second encode of a test picture with VAAPI's H.264 and HEVC encoders on the
+// render device (the one given, else the machine's first /dev/dri/renderD*) and prints
+// "device: PATH" (or "none") and one line per codec, "h264: works", "hevc: no device: ...",
+// "no driver: ..." or "refused: ...". Returns 0.
+int runHardwareProbe(const std::vector<std::string> &args);
+
 // Writes the probe report of the input; 0 when the file was read, 1 otherwise.
 int runProbe(const EncoderArgs &args);
 

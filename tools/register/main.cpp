@@ -21,6 +21,9 @@ int main(int argc, char **argv)
     // Several files probed in one process, each report framed with its length.
     if (!args.empty() && args.front() == "-probe-each")
         return tools::runProbeEach({args.begin() + 1, args.end()});
+    // Whether the graphics card encodes, for the settings; answered in the background.
+    if (!args.empty() && args.front() == "-probe-hardware")
+        return tools::runHardwareProbe({args.begin() + 1, args.end()});
     std::string error;
     const std::optional<tools::EncoderArgs> parsed = tools::EncoderArgs::parse(args, &error);
     if (!parsed) {
