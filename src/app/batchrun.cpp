@@ -182,6 +182,8 @@ void BatchRun::rowEnded(int row)
     case JobState::Done:
         ++m_converted;
         say(QStringLiteral("converted %1 -> %2").arg(jobs.caption(row), jobs.outputPath(row)));
+        for (const QString &note : jobs.encoderNotes(row))
+            say(QStringLiteral("  ") + note);
         break;
     case JobState::Stopped:
         ++m_failed;

@@ -2,6 +2,7 @@
 
 #include "core/commandline.h"
 #include "core/consoleencoderprocess.h"
+#include "core/graphicscard.h"
 #include "dvd/dvddiscovery.h"
 #include "dvd/listviews.h"
 #include "dvd/streamchoice.h"
@@ -126,6 +127,12 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                                .defaultOutputFolder = &paths::defaultOutputFolder});
     m_poster = std::make_unique<QtUiPoster>(m_main.get());
     m_piped = std::make_unique<PipedProcess>(*m_poster);
+    // What the graphics card can encode is asked once, in the background.
+    m_graphicsCard = std::make_unique<GraphicsCardProbe>(*m_piped);
+    QObject::connect(m_graphicsCard.get(), &GraphicsCardProbe::finished, m_main.get(),
+                     [this] { showGraphicsCard(); });
+    m_graphicsCard->start(m_programFolder + QStringLiteral("/register.dat"), m_programFolder);
+    showGraphicsCard();
     m_encoder = std::make_unique<EncoderRun>(EncoderRun::Context{
         .jobs = m_jobs,
         .skin = *m_main,
@@ -258,7 +265,11 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                      .outputField = *m_main,
                      .previewPlaying = [this] { return previewPlaying(); },
                      .defaultOutputFolder = &paths::defaultOutputFolder,
-                     .importing = [this] { return m_importer && m_importer->importing(); }});
+                     .importing = [this] { return m_importer && m_importer->importing(); },
+                     .graphicsCardFor =
+                         [this](const QString &options) {
+                             return m_graphicsCard->card().deviceFor(options);
+                         }});
     QObject::connect(m_session.get(), &ConversionSession::runEnded, m_main.get(),
                      [this](int converted, int failed) {
                          m_background->notify(QStringLiteral("Conversion finished"),
@@ -421,6 +432,34 @@ void ConverterApp::FormCreate()
     m_request.encoderPath = m_programFolder + QStringLiteral("/register.dat");
     m_request.workDir = m_programFolder;
     m_main->loadFormPictures(m_programFolder);
+}
+
+void ConverterApp::showGraphicsCard()
+{
+    // What the settings dialog says of the card, in the user's language.
+    if (!m_graphicsCard || !m_texts)
+        return;
+    const auto text = [this](const char *key, const char *english) {
+        return m_texts->LookUpText(QStringLiteral("Main"), QString::fromLatin1(key),
+                                   QString::fromUtf8(english));
+    };
+    const GraphicsCard &card = m_graphicsCard->card();
+    m_format.graphicsCardUsable = m_graphicsCard->checked() && card.encodesAnything();
+    if (!m_graphicsCard->checked())
+        m_format.graphicsCardNote =
+            text("Graphics card checking", "Checking what the graphics card can do\u2026");
+    else if (card.encodesAnything())
+        m_format.graphicsCardNote =
+            text("Graphics card works", "Encodes %1 on the graphics card (%2).")
+                .arg(card.h264 && card.hevc ? QStringLiteral("H.264 and HEVC")
+                     : card.h264            ? QStringLiteral("H.264")
+                                            : QStringLiteral("HEVC"),
+                     card.device);
+    else
+        m_format.graphicsCardNote =
+            text("Graphics card unusable", "The graphics card cannot be used: %1").arg(card.why);
+    if (m_set && m_set->isVisible())
+        m_set->showGraphicsCard();
 }
 
 void ConverterApp::translateSkinTexts()

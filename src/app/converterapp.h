@@ -36,6 +36,7 @@ class PreviewEngine;
 class PreviewPlayback;
 class SegmentTrimmer;
 class SleepInhibitor;
+class GraphicsCardProbe;
 struct PreviewPanel;
 class DvdDiscovery;
 class StreamChoice;
@@ -114,6 +115,7 @@ private:
     void FormCreate();
     void buildFirstShowSequence();
     void translateSkinTexts();
+    void showGraphicsCard();
     void fitCaptions();
     void buildLanguageMenu();
     void connectCommands();
@@ -165,6 +167,7 @@ private:
     std::unique_ptr<SettingsFiles> m_settings;
     std::unique_ptr<QtUiPoster> m_poster;
     std::unique_ptr<PipedProcess> m_piped;
+    std::unique_ptr<GraphicsCardProbe> m_graphicsCard;
     std::unique_ptr<EncoderRun> m_encoder;
     std::unique_ptr<Merger> m_merge;
     QtFileDialogs m_fileDialogs;

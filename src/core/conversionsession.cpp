@@ -177,6 +177,12 @@ void ConversionSession::convertNextRow()
     m_c.builder.fillRequest(m_rowPointer, m_c.request);
     if (m_c.settings.evenLoudness)
         m_c.request.profileOptions += QStringLiteral(" -evenloudness");
+    // On the card where the user wants it and it encodes the profile's codec; the encoder
+    // itself falls back to software should the card fail on this row.
+    if (m_c.settings.useGraphicsCard && m_c.graphicsCardFor)
+        if (const QString device = m_c.graphicsCardFor(m_c.request.profileOptions);
+            !device.isEmpty())
+            m_c.request.profileOptions += QStringLiteral(" -hwenc ") + device;
     if (dvd)
         m_c.encoder.resetProgressDisplay();
     m_c.merge.addMergeInput(m_rowPointer, m_c.request.outputPath);

@@ -40,6 +40,9 @@ struct SessionContext {
     std::function<bool()> previewPlaying;
     std::function<QString()> defaultOutputFolder;
     std::function<bool()> importing; // files are being probed into the list
+    // The render device for a conversion with these profile options, when the graphics
+    // card encodes their picture codec; empty otherwise (or unknown yet).
+    std::function<QString(const QString &profileOptions)> graphicsCardFor = {};
 };
 
 // "2 files converted, 1 failed.": how a run went, for the notification at its end.

@@ -17,6 +17,11 @@ struct FormatSettings {
     int rg_finish = 0;
     // "Even out loudness", as the dialog shows it until OK takes it.
     bool evenLoudness = false;
+    // "Use the graphics card when possible", and what the dialog says of the card: whether
+    // it can be used, and a line on what it does or why it cannot.
+    bool useGraphicsCard = false;
+    bool graphicsCardUsable = false;
+    QString graphicsCardNote;
     // The size list holds file sizes in megabytes ("25MB"), not picture sizes: the
     // profile that fits its output to a file size.
     bool sizeIsFileSize = false;

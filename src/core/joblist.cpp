@@ -255,6 +255,16 @@ void JobList::addEncoderLine(int row, const QString &line)
     }
 }
 
+QStringList JobList::encoderNotes(int row) const
+{
+    static const QString prefix = QStringLiteral("register.dat: ");
+    QStringList notes;
+    for (const QString &line : encoderLines(row))
+        if (line.startsWith(prefix))
+            notes << line.mid(prefix.size()).trimmed();
+    return notes;
+}
+
 QStringList JobList::encoderLines(int row) const
 {
     return isValidRow(row) ? m_rows[size_t(row)].encoderLines : QStringList();

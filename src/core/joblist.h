@@ -92,6 +92,10 @@ public:
     void clearEncoderReport(int row);
     void addEncoderLine(int row, const QString &line);
     QStringList encoderLines(int row) const;
+    // What the encoder itself said of the row (its "register.dat: " lines, without that),
+    // such as a picture size made to suit the codec or a graphics card that could not be
+    // used: the notes of a converted row.
+    QStringList encoderNotes(int row) const;
     void setExitCode(int row, int exitCode);
     int exitCode(int row) const; // -1 before the encoder of the row has ended
 

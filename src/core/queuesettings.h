@@ -9,4 +9,6 @@ struct QueueSettings {
     bool mergeOn = false; // join the outputs of a run into one file
     // Bring every output's sound to the same loudness (EBU R128, -16 LUFS).
     bool evenLoudness = false;
+    // Encode H.264 and HEVC on the graphics card where it can.
+    bool useGraphicsCard = false;
 };

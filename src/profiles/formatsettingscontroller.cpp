@@ -13,12 +13,14 @@ void FormatSettingsController::show()
 {
     m_c.settings.rg_finish = m_c.queue.finishAction;
     m_c.settings.evenLoudness = m_c.queue.evenLoudness;
+    m_c.settings.useGraphicsCard = m_c.queue.useGraphicsCard;
 }
 
 void FormatSettingsController::Button1Click()
 {
     m_c.queue.finishAction = m_c.settings.rg_finish;
     m_c.queue.evenLoudness = m_c.settings.evenLoudness;
+    m_c.queue.useGraphicsCard = m_c.settings.useGraphicsCard;
     if (m_c.recomputeOutputSizes)
         m_c.recomputeOutputSizes();
     m_c.remembered.storeProfileChoices(m_c.profile.activeProfile);

@@ -73,6 +73,7 @@ const std::vector<CaptionEntry> &table()
         {"Main", "Merge", "Merge into one file", "bt_mergeyse"},
         {"Main", "Merge", "Merge into one file", "bt_mergeno"},
         {"Main", "Even out loudness", "Even out loudness", "cb_loudness"},
+        {"Main", "Use graphics card", "Use the graphics card when possible", "cb_graphicscard"},
         {"info", "Properties", "Properties", "Tfm_info"},
         {"info", "Basic Info", "Basic Info", "GroupBox_info1"},
         {"info", "Basic Info", "Basic Info", "GroupBox_info2"},

@@ -63,6 +63,10 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const
             const QString why = failureText(m_jobs, row);
             if (!why.isEmpty())
                 return why;
+            // A converted row tells what the encoder noted on the way.
+            if (m_jobs.state(row) == JobState::Done)
+                if (const QStringList notes = m_jobs.encoderNotes(row); !notes.isEmpty())
+                    return notes.join(QLatin1Char('\n'));
         }
         return {};
     default:

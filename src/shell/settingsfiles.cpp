@@ -59,6 +59,8 @@ void SettingsFiles::LoadSettings()
     m_c.queue.finishAction = m_settings->readInt(kProfiles, QStringLiteral("FinishSelcet"), 0);
     m_c.queue.mergeOn = m_settings->readBool(kJoin, kJoin, false);
     m_c.queue.evenLoudness = m_settings->readBool(kProfiles, QStringLiteral("EvenLoudness"), false);
+    m_c.queue.useGraphicsCard =
+        m_settings->readBool(kProfiles, QStringLiteral("UseGraphicsCard"), false);
     m_c.skin.SetObjectVisible(QStringLiteral("bt_mergeyse"), m_c.queue.mergeOn);
     m_c.skin.SetObjectVisible(QStringLiteral("bt_mergeno"), !m_c.queue.mergeOn);
 }
@@ -73,6 +75,7 @@ void SettingsFiles::SaveSettings()
     m_settings->writeInt(kProfiles, QStringLiteral("selcetindex"), m_c.profile.currentCategory);
     m_settings->writeInt(kProfiles, QStringLiteral("FinishSelcet"), m_c.queue.finishAction);
     m_settings->writeBool(kProfiles, QStringLiteral("EvenLoudness"), m_c.queue.evenLoudness);
+    m_settings->writeBool(kProfiles, QStringLiteral("UseGraphicsCard"), m_c.queue.useGraphicsCard);
     m_settings->writeBool(kPlane, QStringLiteral("video"), m_c.picker.videoPageFirst);
     m_settings->writeBool(kPlane, QStringLiteral("audio"), m_c.picker.audioPageFirst);
     m_settings.reset();

@@ -10,6 +10,7 @@
 #include "support/windowtesting.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -253,6 +254,35 @@ TEST(Startup, SettingsDialogShowsAndChangesTheFormatChoices)
     EXPECT_EQ(choices.readInt(QStringLiteral("1"), QStringLiteral("size"), -9), -1);
     IniFile settings(config.filePath(QStringLiteral("marlo-video-converter.ini")));
     EXPECT_EQ(settings.readInt(QStringLiteral("profiles"), QStringLiteral("FinishSelcet"), -9), 1);
+}
+
+// The program asks the encoder in the background what the graphics card can do; on a
+// machine without a render device the settings say so and the choice cannot be made.
+TEST(Startup, TheSettingsSayWhyTheGraphicsCardCannotBeUsed)
+{
+    QTemporaryDir config;
+    ConverterApp converter(QStringLiteral("marlo-video-converter"), testenv::programDir(),
+                           config.path());
+    converter.mainWindow().show();
+    FormatSettingsDialog &dialog = converter.settingsDialog();
+    dialog.show();
+    QApplication::processEvents();
+    auto *use = dialog.findChild<QCheckBox *>(QStringLiteral("cb_graphicscard"));
+    auto *note = dialog.findChild<QLabel *>(QStringLiteral("lb_graphicscard"));
+    ASSERT_TRUE(use && note);
+    EXPECT_EQ(use->text(), QStringLiteral("Use the graphics card when possible"));
+    // The answer comes while the dialog is open.
+    ASSERT_TRUE(waitFor([&] { return !note->text().startsWith(QStringLiteral("Checking")); }));
+    const bool renderNode = !QDir(QStringLiteral("/dev/dri"))
+                                 .entryList({QStringLiteral("renderD*")}, QDir::System)
+                                 .isEmpty();
+    if (renderNode)
+        GTEST_SKIP() << "this machine has a render device: " << note->text().toStdString();
+    EXPECT_FALSE(use->isEnabled());
+    EXPECT_TRUE(note->text().startsWith(
+        QStringLiteral("The graphics card cannot be used: no device")))
+        << note->text().toStdString();
+    EXPECT_TRUE(note->isVisibleTo(&dialog));
 }
 
 int main(int argc, char **argv)

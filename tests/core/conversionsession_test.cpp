@@ -1,4 +1,5 @@
 #include "core/conversionsession.h"
+#include "core/graphicscard.h"
 #include "core/outputnames.h"
 
 #include "core/edition.h"
@@ -44,6 +45,7 @@ struct SessionFixture : ::testing::Test {
     RecordingShell shell;
     FakeOutputField field;
     bool previewPlaying = false;
+    GraphicsCard card;
     bool importing = false;
     std::unique_ptr<ConversionSession> queue;
 
@@ -71,7 +73,8 @@ struct SessionFixture : ::testing::Test {
             .outputField = field,
             .previewPlaying = [this] { return previewPlaying; },
             .defaultOutputFolder = [this] { return dir.path() + QStringLiteral("/default/"); },
-            .importing = [this] { return importing; }});
+            .importing = [this] { return importing; },
+            .graphicsCardFor = [this](const QString &options) { return card.deviceFor(options); }});
     }
 
     int addRow(const QString &caption, bool checked = true)
@@ -636,5 +639,47 @@ TEST_F(SessionFixture, EvenLoudnessReachesEveryRowsEncoder)
         ASSERT_EQ(encoder.started.size(), 1u);
         EXPECT_EQ(encoder.started[0].profileOptions.endsWith(QStringLiteral(" -evenloudness")), on);
         endRow(0);
+    }
+}
+
+// "Use the graphics card when possible" hands the encoder the card's device for a profile
+// whose codec the card encodes; otherwise the encoder is asked for nothing of the card.
+TEST_F(SessionFixture, TheGraphicsCardIsAskedForWhereItEncodesTheProfilesCodec)
+{
+    const struct {
+        const char *what;
+        bool use;
+        const char *answer; // the encoder's probe answer
+        const char *options;
+        bool asked;
+    } cases[] = {
+        {"H.264 on a card that encodes it", true,
+         "device: /dev/dri/renderD128\nh264: works\nhevc: works\n", "-vcodec libx264 -crf 23",
+         true},
+        {"not wanted", false, "device: /dev/dri/renderD128\nh264: works\nhevc: works\n",
+         "-vcodec libx264", false},
+        {"HEVC on a card that only does H.264", true,
+         "device: /dev/dri/renderD128\nh264: works\nhevc: refused: no entrypoint\n",
+         "-vcodec libx265", false},
+        {"a codec the card has nothing for", true,
+         "device: /dev/dri/renderD128\nh264: works\nhevc: works\n", "-vcodec mpeg4", false},
+        {"no device", true, "device: none\nh264: no device: none\nhevc: no device: none\n",
+         "-vcodec libx264", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        encoder.started.clear();
+        settings.useGraphicsCard = c.use;
+        card = GraphicsCard::fromAnswer(c.answer);
+        profile.profileOptions = QString::fromLatin1(c.options);
+        const int row = addRow(QStringLiteral("one"));
+        queue->startConversion();
+        ASSERT_EQ(encoder.started.size(), 1u);
+        EXPECT_EQ(encoder.started[0].profileOptions.endsWith(
+                      QStringLiteral(" -hwenc /dev/dri/renderD128")),
+                  c.asked)
+            << encoder.started[0].profileOptions.toStdString();
+        endRow(0);
+        jobs.removeRow(row);
     }
 }

@@ -74,6 +74,27 @@ TEST_F(ModelFixture, AFailedRowTellsWhyInItsStatusCell)
     EXPECT_FALSE(model.index(0, 0).data(Qt::ToolTipRole).isValid());
 }
 
+// A converted row tells what the encoder noted on the way (the graphics card that could not
+// be used, a size made to suit the codec); ffmpeg's own lines are not notes.
+TEST_F(ModelFixture, AConvertedRowTellsTheEncodersNotes)
+{
+    jobs.appendRow(QStringLiteral("noted"));
+    jobs.appendRow(QStringLiteral("plain"));
+    jobs.addEncoderLine(0, QStringLiteral("register.dat: note: the graphics card could not encode "
+                                          "this, so it was converted in software; no driver"));
+    jobs.addEncoderLine(0, QStringLiteral("[mp4 @ 0x1] a warning of ffmpeg's"));
+    jobs.addEncoderLine(1, QStringLiteral("[mp4 @ 0x1] a warning of ffmpeg's"));
+    for (int row : {0, 1}) {
+        jobs.setExitCode(row, 0);
+        jobs.setState(row, JobState::Done);
+    }
+    const QString notes = model.index(0, 4).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(notes.startsWith(QStringLiteral("note: the graphics card could not encode")))
+        << notes.toStdString();
+    EXPECT_FALSE(notes.contains(QStringLiteral("ffmpeg's")));
+    EXPECT_FALSE(model.index(1, 4).data(Qt::ToolTipRole).isValid());
+}
+
 // The view reads a row's run from the job through roles, and each change of state or
 // progress reaches it as a change of the row.
 TEST_F(ModelFixture, StateAndProgressAreRolesOfEveryCell)

@@ -66,6 +66,21 @@ FormatSettingsDialog::FormatSettingsDialog(FormatSettings &settings,
     finishLayout->addWidget(m_loudness);
     connect(m_loudness, &QCheckBox::toggled, this,
             [this](bool on) { m_settings.evenLoudness = on; });
+    // H.264 and HEVC on the graphics card, where the card was found to encode them; the
+    // line under it says what the card does or why it cannot be used.
+    m_graphicsCard = new QCheckBox(QStringLiteral("Use the graphics card when possible"), finish);
+    m_graphicsCard->setObjectName(QStringLiteral("cb_graphicscard"));
+    finishLayout->addWidget(m_graphicsCard);
+    connect(m_graphicsCard, &QCheckBox::toggled, this,
+            [this](bool on) { m_settings.useGraphicsCard = on; });
+    m_graphicsCardNote = new QLabel(finish);
+    m_graphicsCardNote->setObjectName(QStringLiteral("lb_graphicscard"));
+    m_graphicsCardNote->setWordWrap(true);
+    m_graphicsCardNote->setContentsMargins(22, 0, 0, 0);
+    QPalette muted = m_graphicsCardNote->palette();
+    muted.setColor(QPalette::WindowText, QColor(0x54, 0x5b, 0x66));
+    m_graphicsCardNote->setPalette(muted);
+    finishLayout->addWidget(m_graphicsCardNote);
     layout->addWidget(finish);
 
     auto *buttons = new QDialogButtonBox(this);
@@ -165,6 +180,15 @@ void FormatSettingsDialog::showFinishItems()
         choices[i]->setChecked(i == m_settings.rg_finish);
     }
     m_loudness->setChecked(m_settings.evenLoudness);
+    showGraphicsCard();
+}
+
+void FormatSettingsDialog::showGraphicsCard()
+{
+    m_graphicsCard->setChecked(m_settings.useGraphicsCard);
+    m_graphicsCard->setEnabled(m_settings.graphicsCardUsable);
+    m_graphicsCardNote->setText(m_settings.graphicsCardNote);
+    m_graphicsCardNote->setVisible(!m_settings.graphicsCardNote.isEmpty());
 }
 
 void FormatSettingsDialog::showEvent(QShowEvent *event)

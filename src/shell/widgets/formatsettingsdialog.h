@@ -7,6 +7,7 @@ class ChoiceList;
 class FormatSettingsController;
 class QButtonGroup;
 class QCheckBox;
+class QLabel;
 class QComboBox;
 struct FormatSettings;
 
@@ -21,6 +22,9 @@ public:
                          QWidget *parent = nullptr);
 
     QComboBox *combo(const QString &name) const;
+    // What the graphics card does, as the settings now say; the answer can come while the
+    // dialog is open.
+    void showGraphicsCard();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -35,6 +39,8 @@ private:
     FormatSettings &m_settings;
     FormatSettingsController &m_controller;
     QCheckBox *m_loudness = nullptr;
+    QCheckBox *m_graphicsCard = nullptr;
+    QLabel *m_graphicsCardNote = nullptr;
     QButtonGroup *m_finish = nullptr;
     QComboBox *m_size = nullptr;
     QString m_pictureSizeCaption; // "Video Size:" or the language file's word
