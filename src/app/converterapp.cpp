@@ -445,19 +445,26 @@ void ConverterApp::showGraphicsCard()
     };
     const GraphicsCard &card = m_graphicsCard->card();
     m_format.graphicsCardUsable = m_graphicsCard->checked() && card.encodesAnything();
+    // A short line in the dialog; the encoder's own words as its tool tip.
+    m_format.graphicsCardDetail = card.encodesAnything() ? card.device : card.why;
     if (!m_graphicsCard->checked())
         m_format.graphicsCardNote =
             text("Graphics card checking", "Checking what the graphics card can do\u2026");
     else if (card.encodesAnything())
         m_format.graphicsCardNote =
-            text("Graphics card works", "Encodes %1 on the graphics card (%2).")
+            text("Graphics card works", "Encodes %1 on the graphics card.")
                 .arg(card.h264 && card.hevc ? QStringLiteral("H.264 and HEVC")
                      : card.h264            ? QStringLiteral("H.264")
-                                            : QStringLiteral("HEVC"),
-                     card.device);
+                                            : QStringLiteral("HEVC"));
+    else if (card.why.startsWith(QLatin1String("no device")))
+        m_format.graphicsCardNote =
+            text("Graphics card no device", "Not available: no graphics device found.");
+    else if (card.why.startsWith(QLatin1String("no driver")))
+        m_format.graphicsCardNote =
+            text("Graphics card no driver", "Not available: the graphics driver cannot be used.");
     else
         m_format.graphicsCardNote =
-            text("Graphics card unusable", "The graphics card cannot be used: %1").arg(card.why);
+            text("Graphics card refused", "Not available: the graphics card refuses to encode.");
     if (m_set && m_set->isVisible())
         m_set->showGraphicsCard();
 }

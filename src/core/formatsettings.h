@@ -22,6 +22,7 @@ struct FormatSettings {
     bool useGraphicsCard = false;
     bool graphicsCardUsable = false;
     QString graphicsCardNote;
+    QString graphicsCardDetail; // the device, or the encoder's words on why not
     // The size list holds file sizes in megabytes ("25MB"), not picture sizes: the
     // profile that fits its output to a file size.
     bool sizeIsFileSize = false;

@@ -279,9 +279,9 @@ TEST(Startup, TheSettingsSayWhyTheGraphicsCardCannotBeUsed)
     if (renderNode)
         GTEST_SKIP() << "this machine has a render device: " << note->text().toStdString();
     EXPECT_FALSE(use->isEnabled());
-    EXPECT_TRUE(note->text().startsWith(
-        QStringLiteral("The graphics card cannot be used: no device")))
-        << note->text().toStdString();
+    EXPECT_EQ(note->text(), QStringLiteral("Not available: no graphics device found."));
+    // The encoder's own words go with it.
+    EXPECT_TRUE(note->toolTip().startsWith(QStringLiteral("no device"))) << note->toolTip().toStdString();
     EXPECT_TRUE(note->isVisibleTo(&dialog));
 }
 

@@ -188,7 +188,10 @@ void FormatSettingsDialog::showGraphicsCard()
     m_graphicsCard->setChecked(m_settings.useGraphicsCard);
     m_graphicsCard->setEnabled(m_settings.graphicsCardUsable);
     m_graphicsCardNote->setText(m_settings.graphicsCardNote);
+    m_graphicsCardNote->setToolTip(m_settings.graphicsCardDetail);
+    m_graphicsCard->setToolTip(m_settings.graphicsCardDetail);
     m_graphicsCardNote->setVisible(!m_settings.graphicsCardNote.isEmpty());
+    adjustSize();
 }
 
 void FormatSettingsDialog::showEvent(QShowEvent *event)
