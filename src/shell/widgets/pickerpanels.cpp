@@ -230,6 +230,9 @@ void PickerTile::paintEvent(QPaintEvent *)
     case Role::Category: {
         f.setPixelSize(12);
         f.setBold(m_hovered);
+        // A longer name (another language, bold when open) is set smaller before it is cut.
+        for (int size = 12; size > 10 && QFontMetrics(f).horizontalAdvance(m_title) > 102;)
+            f.setPixelSize(--size);
         p.setFont(f);
         p.setPen(m_hovered ? Qt::white : kText);
         p.drawText(QRect(34, height() - 25, 102, 25), Qt::AlignLeft | Qt::AlignVCenter,
@@ -644,7 +647,11 @@ void PickerPanels::applyCaptions(const TextLookup &texts)
         if (const int star = description.lastIndexOf(QLatin1String("(*")); star > 0)
             name = description.left(star).trimmed();
         const QString detail =
-            extension.isEmpty() ? QString() : extension.mid(1).toUpper() + QStringLiteral(" file");
+            extension.isEmpty()
+                ? QString()
+                : texts.LookUpText(QStringLiteral("Picker"), QStringLiteral("file"),
+                                   QStringLiteral("%1 file"))
+                      .arg(extension.mid(1).toUpper());
         // Shown but inert: such a button says so by its grey name.
         const bool reacts = ProfilePicker::takesClick(n) || ProfilePicker::takesPointer(n);
         setButtonCaption(n, name, detail, !reacts);
