@@ -187,6 +187,29 @@ TEST(Accessibility, EverySkinControlHasItsNameRoleAndState)
     for (const auto &[object, node] : tree)
         if (isControl(node.role) && !node.state.invisible)
             EXPECT_FALSE(node.name.trimmed().isEmpty()) << object.toStdString();
+
+    // The trimming window's drawn controls.
+    QWidget *cutter = p.w->findChild<QWidget *>(QStringLiteral("Tfm_dvdcutter"));
+    ASSERT_NE(cutter, nullptr);
+    const std::map<QString, Node> trimming = readTree(*cutter);
+    const struct {
+        const char *object;
+        R role;
+        const char *name;
+    } cutterControls[] = {
+        {"skin_cut_play_bar", R::Slider, "Position"}, {"skin_hou", R::Button, "Step back"},
+        {"skin_play", R::Button, "Play"},              {"skin_pause", R::Button, "Pause"},
+        {"skin_stop", R::Button, "Stop"},              {"skin_qian", R::Button, "Step forward"},
+        {"skin_begin", R::Button, "Set start"},        {"skin_end", R::Button, "Set end"},
+        {"skin_cutclose", R::Button, "Close"},
+    };
+    for (const auto &e : cutterControls) {
+        SCOPED_TRACE(e.object);
+        const auto it = trimming.find(QString::fromLatin1(e.object));
+        ASSERT_NE(it, trimming.end());
+        EXPECT_EQ(it->second.role, e.role);
+        EXPECT_EQ(it->second.name, QString::fromUtf8(e.name));
+    }
 }
 
 TEST(Accessibility, TheNamesAreInTheChosenLanguage)
