@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -362,6 +363,43 @@ TEST(Accessibility, TabWalksTheWindowInReadingOrderAndEnterPresses)
     QApplication::processEvents();
     EXPECT_FALSE(panels.panelVisible(QStringLiteral("pl_main")));
     EXPECT_EQ(focused(), QStringLiteral("skin_profiles"));
+}
+
+// The keyboard is in one category's panel when the pointer opens another: one category is
+// open, one panel shows, and the focus goes along to the open category.
+TEST(Accessibility, ThePointerOpeningAnotherCategoryTakesTheFocusAlong)
+{
+    Program p;
+    MainWindow &w = *p.w;
+    PickerPanels &panels = w.pickerPanels();
+    w.findChild<QWidget *>(QStringLiteral("skin_profiles"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(panels.panelVisible(QStringLiteral("pl_main")));
+    // In the iPod panel; when it goes, the next tile along is the iPhone category.
+    for (int i = 0; i < 14 && focused() != QStringLiteral("img_ipod"); ++i)
+        QTest::keyClick(w.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), QStringLiteral("btim_27"));
+
+    PickerTile *audio = panels.category(2);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 10), audio->mapToGlobal(QPointF(5, 10)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(audio, &move);
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    QStringList shown;
+    for (const QString &panel : ProfilePicker::allPanels())
+        if (panels.panelVisible(panel))
+            shown << panel;
+    EXPECT_EQ(shown, QStringList{QStringLiteral("pl_audio1")});
+    int open = 0;
+    for (int k = 1; panels.category(k); ++k)
+        open += panels.category(k)->hovered() ? 1 : 0;
+    EXPECT_EQ(open, 1);
+    EXPECT_TRUE(audio->hovered());
+    EXPECT_EQ(focused(), QStringLiteral("img_audio1"));
 }
 
 TEST(Accessibility, TheFocusRingShowsRoundAnAccentColouredButton)

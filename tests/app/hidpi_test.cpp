@@ -10,6 +10,7 @@
 #include "support/testenv.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -76,29 +77,27 @@ TEST(HiDpi, TheArtIsDrawnSharpAndNoCaptionIsClipped)
     }
     EXPECT_GT(sharp, soft * 1.07) << "native " << sharp / pictures << ", enlarged " << soft / pictures;
 
-    // Every image button's caption fits the place it is drawn in, whole.
+    // Every image button's caption is drawn whole, in a legible size, inside the button.
     for (skin::ImageButton *b : w.findChildren<skin::ImageButton *>()) {
         if (b->text().isEmpty() || !b->isVisible())
             continue;
         SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_EQ(b->shownCaption(), b->text());
+        EXPECT_GE(QFontInfo(b->captionFont()).pixelSize(), 10);
+        EXPECT_TRUE(b->rect().contains(b->captionArea()));
         const QImage face = b->grab().toImage();
         EXPECT_EQ(face.width(), qRound(b->width() * factor));
-        // The painter shrinks a long caption down to 10 pixels before it would cut it.
-        QFont f = b->font();
-        const qreal room = b->width() - (b->width() > b->height() * 3 / 2 ? 38 : 0) - 1;
-        int size = f.pixelSize();
-        while (size > 10 && QFontMetricsF(f).horizontalAdvance(b->text()) > room)
-            f.setPixelSize(--size);
-        EXPECT_LE(QFontMetricsF(f).horizontalAdvance(b->text()), room) << b->text().toStdString();
     }
-    // The skin's captions and labels that are not cut short by design fit their objects.
+    // The skin's captions and labels that are not cut short by design fit their objects,
+    // in the skin's own font.
+    const QString skinFont = w.skinEngine().skin()->font;
     for (const auto &o : w.skinned()->objects()) {
         const skin::ObjectDef &d = o->definition();
         if (o->text().isEmpty() || d.elide != Qt::ElideNone || d.wrap || !w.skinned()->isShown(*o) ||
             (d.kind != skin::ObjectKind::Text && d.kind != skin::ObjectKind::Button))
             continue;
         SCOPED_TRACE(o->name().toStdString());
-        QFont f(QStringLiteral("DejaVu Sans"));
+        QFont f(skinFont);
         f.setPixelSize(d.fontSize);
         f.setBold(d.bold);
         const QRect place = d.captionRect.isEmpty() ? o->rect() : d.captionRect;

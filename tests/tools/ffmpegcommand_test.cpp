@@ -461,7 +461,10 @@ TEST(FfmpegCommand, TheCardsRefusalIsToldByItsCause)
         {1, "Device creation failed: -542398533.\nFailed to set value 'vaapi=marlo:/dev/null' for option 'init_hw_device'\n",
          "no driver", "Device creation failed: -542398533."},
         {1, "libva info: va_openDriver() returns -1\nvaInitialize failed with error code -1\n",
-         "no driver", "libva info: va_openDriver() returns -1"},
+         "no driver", "vaInitialize failed with error code -1"},
+        {1, "libva info: VA-API version 1.17.0\nlibva info: va_openDriver() returns 0\n"
+            "[h264_vaapi @ 0x2] No usable encoding entrypoint found for profile VAProfileH264Main.\n",
+         "refused", "No usable encoding entrypoint"},
         {1, "\n[h264_vaapi @ 0x1] No usable encoding entrypoint found for profile VAProfileH264High.\nError initializing output stream\n",
          "refused", "No usable encoding entrypoint"},
     };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -28,6 +30,22 @@ std::vector<std::pair<std::string, std::string>> answerLines(const std::string &
     return lines;
 }
 
+bool machineHasRenderNode()
+{
+    for (const std::string &name : listDir("/dev/dri"))
+        if (name.rfind("renderD", 0) == 0)
+            return true;
+    return false;
+}
+
+void writeFile(const std::string &path, const std::string &text)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
 } // namespace
 
 TEST(RegisterHardware, TheProbeSaysWhyTheCardCannotEncode)
@@ -47,6 +65,8 @@ TEST(RegisterHardware, TheProbeSaysWhyTheCardCannotEncode)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.device.empty() && machineHasRenderNode())
+            continue; // the machine's own device is then a real one
         std::vector<std::string> args = {"-probe-hardware"};
         args.insert(args.end(), c.device.begin(), c.device.end());
         const process::CapturedRun run = runTool("register.dat", args);
@@ -81,14 +101,28 @@ TEST(RegisterHardware, AConversionTheCardCannotMakeIsMadeInSoftware)
                   std::string::npos)
             << run.err;
         EXPECT_NE(run.err.find("no driver"), std::string::npos) << run.err;
-        // ffmpeg's own complaint about the card is in the note, not a line of its own.
-        EXPECT_EQ(run.err.find("\nDevice creation failed"), std::string::npos) << run.err;
+        // The note comes once the software run has made the file, after ffmpeg's complaint
+        // about the card, and the card's trial file is gone.
+        EXPECT_GT(run.err.rfind("register.dat: note:"), run.err.find("Device creation failed"))
+            << run.err;
+        for (const std::string &name : listDir(dir.path()))
+            EXPECT_EQ(name.rfind(".marlo-card-", 0), std::string::npos) << name;
         const std::optional<MediaSummary> media = inspectMedia(output);
         ASSERT_TRUE(media);
         EXPECT_EQ(media->videoCodec, c.expected);
         EXPECT_GT(media->decodedVideoFrames, 0);
         EXPECT_NEAR(media->durationSeconds, 3.0, 0.3);
     }
+    // A file the user has at that name is replaced only where the call says so (-y), and
+    // only by a finished conversion.
+    const std::string kept = dir.path() + "/kept.mp4";
+    writeFile(kept, "the user's own file");
+    const process::CapturedRun refused =
+        runTool("register.dat", {"-i", clip("clip.mp4"), "-vcodec", "libx264", "-hwenc",
+                                 "/dev/null", kept});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_EQ(readFile(kept), "the user's own file");
+
     // Without the card's option nothing of it is said.
     const process::CapturedRun plain = runTool(
         "register.dat", {"-i", clip("clip.mp4"), "-vcodec", "libx264", "-preset", "ultrafast",

@@ -954,25 +954,26 @@ std::string FfmpegCommand::hardwareRefusal(int exitCode, const std::string &said
 {
     if (exitCode == 0)
         return {};
-    // ffmpeg's first complaint names the cause; what follows sums it up.
+    // ffmpeg's first complaint names the cause; what follows sums it up. libva's notes on
+    // what it tried are no complaint.
     std::string first;
     for (size_t start = 0; start < said.size();) {
         size_t end = said.find('\n', start);
         if (end == std::string::npos)
             end = said.size();
         std::string line = said.substr(start, end - start);
+        start = end + 1;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
             line.pop_back();
-        if (!line.empty()) {
+        if (!line.empty() && line.rfind("libva info:", 0) != 0) {
             first = line;
             break;
         }
-        start = end + 1;
     }
     const bool noDriver = said.find("Device creation failed") != std::string::npos ||
-                          said.find("vaInitialize") != std::string::npos ||
+                          said.find("vaInitialize failed") != std::string::npos ||
                           said.find("Failed to initialise VAAPI") != std::string::npos ||
-                          said.find("libva") != std::string::npos;
+                          said.find("va_openDriver() returns -1") != std::string::npos;
     std::string why = noDriver ? "no driver: the graphics card's driver cannot be used"
                                : "refused: the graphics card does not encode this";
     if (!first.empty())

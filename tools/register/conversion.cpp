@@ -253,6 +253,14 @@ public:
         m_captured.clear();
     }
     const std::string &captured() const { return m_captured; }
+    // A pass whose messages are shown as usual, the first `limit` bytes of them also kept
+    // for the caller (why the graphics card failed); 0 ends it.
+    void setKeep(size_t limit)
+    {
+        m_keepLimit = limit;
+        m_kept.clear();
+    }
+    const std::string &kept() const { return m_kept; }
 
     void progress(const std::string &piece, long long amrBytes)
     {
@@ -271,6 +279,8 @@ public:
             m_captured += piece;
             return;
         }
+        if (m_kept.size() < m_keepLimit)
+            m_kept += piece.substr(0, m_keepLimit - m_kept.size());
         m_errors += piece;
         size_t start = 0;
         for (size_t end = m_errors.find('\n'); end != std::string::npos;
@@ -317,6 +327,8 @@ private:
     long long m_lastUs = 0;
     bool m_capture = false;
     std::string m_captured;
+    size_t m_keepLimit = 0;
+    std::string m_kept;
 };
 
 struct PassEnd {
@@ -947,33 +959,61 @@ int runConversion(const EncoderArgs &args)
     // On the graphics card where asked (-hwenc DEVICE) and the picture is H.264 or HEVC;
     // should the card fail, the same conversion again in software.
     const std::optional<std::string> device = args.lastValue("-hwenc");
-    if (const std::optional<FfmpegPlan> hardware =
-            device ? FfmpegCommand::hardwarePlan(plan, *device) : std::nullopt) {
-        const bool existed = process::pathExists(output);
-        console.setShare(startUs, share);
-        console.setCapture(true);
-        const PassEnd tried = passes.run(*hardware, console, output, args.overwrite());
-        const std::string said = console.captured();
-        console.setCapture(false);
-        if (tried.code == 0 || tried.stopped) {
-            console.errors(said);
-            if (tried.stopped && tried.code != 0 && console.lastUs() == 0)
-                console.errorLine("register.dat: stopped before the conversion began");
+    std::optional<FfmpegPlan> hardware =
+        device ? FfmpegCommand::hardwarePlan(plan, *device) : std::nullopt;
+    std::string cardRefusal;
+    if (hardware) {
+        // The card writes beside the output under a name of its own, taken now; the output
+        // itself is touched only once the card has made the file (or was stopped in it).
+        const std::string suffix = "." + args.outputExtension();
+        std::string trial = folder + "/.marlo-card-XXXXXX" + suffix;
+        const int fd = ::mkstemps(trial.data(), static_cast<int>(suffix.size()));
+        if (fd < 0) {
+            cardRefusal = "refused: no trial file can be made beside the output (" +
+                          std::string(std::strerror(errno)) + ")";
+        } else {
+            ::close(fd);
+            hardware->argv.back() = FfmpegCommand::fileUrl(trial);
+            for (std::string &arg : hardware->argv)
+                if (arg == "-n")
+                    arg = "-y"; // the trial file is ours, and empty
+            console.setShare(startUs, share);
+            console.setKeep(4096);
+            const PassEnd tried = passes.run(*hardware, console, output, true);
+            const std::string said = console.kept();
+            console.setKeep(0);
+            if (tried.code == 0 || tried.stopped) {
+                // Made, or stopped with what was written so far: it becomes the output,
+                // never over a file that is not to be overwritten.
+                const bool placed = args.overwrite()
+                                        ? ::rename(trial.c_str(), output.c_str()) == 0
+                                        : ::link(trial.c_str(), output.c_str()) == 0;
+                if (!placed)
+                    console.errorLine("register.dat: the converted file cannot be put at '" +
+                                      output + "': " + std::strerror(errno) + "; it is kept as '" +
+                                      trial + "'");
+                else if (!args.overwrite())
+                    ::unlink(trial.c_str());
+                if (tried.stopped && tried.code != 0 && console.lastUs() == 0)
+                    console.errorLine("register.dat: stopped before the conversion began");
+                console.finish();
+                return tried.code == 0 && placed ? 0 : 1;
+            }
+            ::unlink(trial.c_str());
             console.finish();
-            return tried.code == 0 ? 0 : 1;
+            cardRefusal = FfmpegCommand::hardwareRefusal(tried.code, said);
         }
-        // What the card began is not the user's file: it goes before the software run.
-        if (!existed || args.overwrite())
-            ::unlink(output.c_str());
-        console.finish();
-        printError("note: the graphics card could not encode this, so it was converted in "
-                   "software; " + FfmpegCommand::hardwareRefusal(tried.code, said));
     }
     console.setShare(startUs, share);
     const PassEnd end = passes.run(plan, console, output, args.overwrite());
     if (end.stopped && end.code != 0 && console.lastUs() == 0)
         console.errorLine("register.dat: stopped before the conversion began");
     console.finish();
+    if (!cardRefusal.empty())
+        printError(end.code == 0 ? "note: the graphics card could not encode this, so it was "
+                                   "converted in software; " + cardRefusal
+                                 : "note: the graphics card could not encode this either; " +
+                                       cardRefusal);
     return end.code == 0 ? 0 : 1;
 }
 

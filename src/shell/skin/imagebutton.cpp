@@ -89,16 +89,10 @@ void ImageButton::paintEvent(QPaintEvent *)
         if (!isEnabled())
             color.setAlphaF(0.5f);
         p.setPen(color);
-        const QRect area = m_labelRect.isEmpty() ? rect() : m_labelRect;
-        // A caption longer than its place (another language, "Continue" for "Pause") is set
-        // a little smaller first, down to 10 pixels, and only then cut short.
-        QFont f = font();
-        int size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
-        while (size > 10 && QFontMetricsF(f).horizontalAdvance(text()) > area.width() - 1)
-            f.setPixelSize(--size);
+        const QRect area = captionArea();
+        const QFont f = captionFont();
         p.setFont(f);
-        p.drawText(area, int(m_labelAlign) | Qt::TextSingleLine,
-                   QFontMetrics(f).elidedText(text(), Qt::ElideRight, area.width()));
+        p.drawText(area, int(m_labelAlign) | Qt::TextSingleLine, shownCaption());
     }
     // Keyboard focus is visible: a ring in the accent colour.
     if (hasFocus() && m_keyboardFocus) {
@@ -107,6 +101,28 @@ void ImageButton::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
     }
+}
+
+QRect ImageButton::captionArea() const
+{
+    return m_labelRect.isEmpty() ? rect() : m_labelRect;
+}
+
+QFont ImageButton::captionFont() const
+{
+    // A caption longer than its place (another language, "Continue" for "Pause") is set a
+    // little smaller first, down to 10 pixels, and only then cut short.
+    QFont f = font();
+    const int width = captionArea().width();
+    int size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    while (size > 10 && QFontMetricsF(f).horizontalAdvance(text()) > width - 1)
+        f.setPixelSize(--size);
+    return f;
+}
+
+QString ImageButton::shownCaption() const
+{
+    return QFontMetrics(captionFont()).elidedText(text(), Qt::ElideRight, captionArea().width());
 }
 
 void ImageButton::enterEvent(QEnterEvent *event)
@@ -148,7 +164,8 @@ void ImageButton::focusOutEvent(QFocusEvent *event)
 
 void ImageButton::keyPressEvent(QKeyEvent *event)
 {
-    // Space belongs to the preview's shortcut; Enter presses the focused button.
+    // Enter presses the focused button (Space does too, where the window's key filter, which
+    // gives Space to the preview, lets it through).
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (!event->isAutoRepeat() && isEnabled())
             click();

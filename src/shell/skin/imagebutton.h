@@ -29,6 +29,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // The caption as it is drawn: in its font (made smaller for a long caption), cut short
+    // with "…" only where even the smallest does not fit.
+    QString shownCaption() const;
+    QFont captionFont() const;
+    QRect captionArea() const;
+
     // A button that shows one side of an on/off switch (the merge switch's two pictures)
     // is told to assistive technology as a check box in that state.
     enum class Switch { None, On, Off };

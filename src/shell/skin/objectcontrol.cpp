@@ -112,7 +112,8 @@ void ObjectControl::keyPressEvent(QKeyEvent *event)
             return event->accept();
         }
     } else if (takesFocus(m_object)) {
-        // Space belongs to the preview's shortcut; Enter presses the focused control.
+        // Enter presses the focused control; so does Space where the preview's shortcut
+        // does not keep it (the window's key filter takes Space while it listens).
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
             event->key() == Qt::Key_Space) {
             if (!event->isAutoRepeat())

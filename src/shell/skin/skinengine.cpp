@@ -187,8 +187,9 @@ void SkinnedWindow::followObjects()
         // A control's focus ring goes round the object, a little outside it.
         if (c->focusPolicy() != Qt::NoFocus && !r.isEmpty())
             r.adjust(-3, -3, 3, 3);
+        // Inside the information panel's control: relative to it (placed before its texts).
         if (auto *panel = qobject_cast<ObjectControl *>(c->parentWidget()))
-            r.translate(-panel->object().m_rect.topLeft());
+            r.translate(-panel->geometry().topLeft());
         c->setGeometry(r);
         // An empty text (a time not known yet) is nothing to read.
         const bool shown = isShown(*o) && !r.isEmpty() &&

@@ -435,15 +435,20 @@ void MainWindow::orderFocus(QWidget *window, const QStringList &names)
     // Tab walks the window as it reads: the menu titles, the toolbar, the output format
     // (and the picker when it is open), the list, the output folder, the preview, the
     // run's controls, and the window's own buttons last.
-    // Qt leaves out controls that take no focus yet: this runs once every caption is set.
+    // Qt links only controls that take the focus (a picker slot without a profile does
+    // not): the others are left out of the chain, which is made once every caption is set.
     QList<QWidget *> chain;
+    const auto add = [&chain](QWidget *w) {
+        if (w && (w->focusPolicy() & Qt::TabFocus))
+            chain << w;
+    };
     for (const QString &name : names) {
         if (name == QLatin1String("picker")) {
-            chain << m_picker->focusChain();
+            for (QWidget *tile : m_picker->focusChain())
+                add(tile);
             continue;
         }
-        if (QWidget *w = window->findChild<QWidget *>(name))
-            chain << w;
+        add(window->findChild<QWidget *>(name));
     }
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
@@ -648,7 +653,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     // The empty list's page lies under the list: shown only while the list is not, so
     // neither Tab nor a screen reader finds its buttons behind the rows.
     if (watched == m_list) {
-        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        // A minimised window hides and shows its controls too (spontaneously): not that.
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
+            !event->spontaneous())
             SetObjectVisible(QStringLiteral("emptypage"), event->type() == QEvent::Hide);
         return false;
     }

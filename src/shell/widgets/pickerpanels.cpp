@@ -273,9 +273,14 @@ void PickerTile::keyPressEvent(QKeyEvent *event)
         }
         return event->accept();
     }
-    // The arrows walk like Tab, up and down the column and the panel.
+    // Up and Down walk the category column from category to category, and a panel from
+    // profile to profile (into an opener's sub-panel on the way) as Tab does.
     if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {
-        focusNextPrevChild(event->key() == Qt::Key_Down);
+        const int delta = event->key() == Qt::Key_Down ? 1 : -1;
+        if (m_role == Role::Category)
+            emit stepped(delta);
+        else
+            focusNextPrevChild(delta > 0);
         return event->accept();
     }
     QWidget::keyPressEvent(event);
@@ -289,9 +294,16 @@ void PickerTile::focusInEvent(QFocusEvent *event)
     QWidget::focusInEvent(event);
     // Reaching a tile by keyboard is pointing at it: a category shows its panel, an
     // opener its sub-panel, a profile its highlight.
-    if (m_keyboardFocus)
+    if (m_keyboardFocus && !m_quietFocus)
         emit pointed();
     update();
+}
+
+void PickerTile::setFocusQuietly()
+{
+    m_quietFocus = true;
+    setFocus(Qt::OtherFocusReason);
+    m_quietFocus = false;
 }
 
 void PickerTile::focusOutEvent(QFocusEvent *event)
@@ -375,6 +387,10 @@ void PickerPanels::buildCategoryColumn()
         connect(tile, &PickerTile::pointed, this, [this, k] {
             if (m_picker)
                 m_picker->pointAtCategory(k);
+        });
+        connect(tile, &PickerTile::stepped, this, [this, k](int delta) {
+            if (PickerTile *to = m_categories.value(k + delta))
+                to->setFocus(Qt::TabFocusReason);
         });
     }
     auto *closing = new PickerTile(PickerTile::Role::Filler, column);
@@ -509,6 +525,10 @@ void PickerPanels::setPanelVisible(const QString &panel, bool visible)
     QWidget *focus = QApplication::focusWidget();
     const bool fromOpener = focus && focus->objectName() == QLatin1String("skin_profiles");
     const bool focusInside = focus && w->isAncestorOf(focus);
+    // Hidden with the focus in it, the panel gives the focus up first: Qt would hand it to
+    // the next tile, and a tile that takes the focus points at itself, opening its panel.
+    if (!visible && focusInside)
+        focus->clearFocus();
     w->setVisible(visible);
     if (visible)
         restack();
@@ -516,20 +536,30 @@ void PickerPanels::setPanelVisible(const QString &panel, bool visible)
     // Opened from the keyboard, the picker takes the focus at its open category; closed
     // with the focus inside, the focus goes back to the output format control.
     if (main && visible && fromOpener) {
-        PickerTile *at = m_categories.value(1);
-        for (PickerTile *t : std::as_const(m_categories))
-            if (t->hovered())
-                at = t;
-        if (at)
+        if (PickerTile *at = openCategory())
             at->setFocus(Qt::TabFocusReason);
     } else if (!visible && focusInside) {
         QTimer::singleShot(0, m_window, [this] {
-            if (panelVisible(QStringLiteral("pl_main")))
-                return;
-            if (QWidget *opener = m_window->findChild<QWidget *>(QStringLiteral("skin_profiles")))
+            if (QWidget *now = QApplication::focusWidget(); now && now->isVisible())
+                return; // the focus has found a place meanwhile
+            if (panelVisible(QStringLiteral("pl_main"))) {
+                if (PickerTile *at = openCategory())
+                    at->setFocusQuietly();
+            } else if (QWidget *opener =
+                           m_window->findChild<QWidget *>(QStringLiteral("skin_profiles"))) {
                 opener->setFocus(Qt::TabFocusReason);
+            }
         });
     }
+}
+
+PickerTile *PickerPanels::openCategory() const
+{
+    PickerTile *at = m_categories.value(1);
+    for (PickerTile *t : std::as_const(m_categories))
+        if (t->hovered())
+            at = t;
+    return at;
 }
 
 void PickerPanels::restack()

@@ -35,10 +35,13 @@ public:
     bool muted() const { return m_muted; }
     bool opensPanel() const { return m_arrow; }
     QString detail() const { return m_detail; }
+    // Takes the keyboard focus without pointing at itself (the picker's own moves).
+    void setFocusQuietly();
 
 signals:
     void pointed();
     void clicked();
+    void stepped(int delta); // a category's Up (-1) or Down (+1)
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -53,6 +56,7 @@ protected:
 private:
     Role m_role;
     bool m_keyboardFocus = false;
+    bool m_quietFocus = false;
     QPixmap m_picture;
     QString m_title, m_detail;
     bool m_hovered = false;
@@ -114,6 +118,7 @@ private:
     void buildCategoryColumn();
     void buildPanel(const QString &name);
     void restack();
+    PickerTile *openCategory() const; // the highlighted category, else the first
 
     QWidget *m_window;
     ProfilePicker *m_picker = nullptr;
