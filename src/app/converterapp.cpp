@@ -83,6 +83,12 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
     m_builder = std::make_unique<RequestBuilder>(m_jobs, m_edition, m_profile, m_format, *m_texts);
     m_remembered = std::make_unique<RememberedChoices>(m_edition, m_format);
     const auto recompute = [this] { m_builder->recomputeOutputSizes(m_jobs); };
+    // A new profile may keep every stream of a DVD title: the stream lists say what is kept.
+    const auto profileChosen = [this] {
+        m_builder->recomputeOutputSizes(m_jobs);
+        if (m_streams && !m_edition.isFileEdition())
+            m_streams->refresh();
+    };
     m_selector = std::make_unique<ProfileSelector>(
         ProfileSelector::Context{.profile = m_profile,
                                  .settings = m_format,
@@ -92,7 +98,7 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                                  .boxes = m_boxes,
                                  .skin = *m_main,
                                  .programFolder = m_programFolder,
-                                 .recomputeOutputSizes = recompute});
+                                 .recomputeOutputSizes = profileChosen});
     m_profilePicker = std::make_unique<ProfilePicker>(
         ProfilePicker::Context{.profile = m_profile,
                                .state = m_picker,
@@ -204,7 +210,15 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
                               .tables = m_dvd,
                               .texts = *m_texts,
                               .showAudio = showList("cb_audio"),
-                              .showSubtitles = showList("cb_subtitle")});
+                              .showSubtitles = showList("cb_subtitle"),
+                              .keptStreams = [this] { return keptDvdStreams(m_profile); },
+                              .enableLists =
+                                  [this](bool enabled) {
+                                      for (const char *name : {"cb_audio", "cb_subtitle"})
+                                          if (QWidget *combo = m_main->findChild<QWidget *>(
+                                                  QString::fromLatin1(name)))
+                                              combo->setEnabled(enabled);
+                                  }});
     for (const char *name : {"cb_audio", "cb_subtitle"})
         if (auto *combo = m_main->findChild<QComboBox *>(QString::fromLatin1(name)))
             QObject::connect(combo, &QComboBox::activated, combo, [this, name](int index) {

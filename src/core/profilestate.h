@@ -58,4 +58,20 @@ struct ProfileState {
     ModernKind modern() const { return modernKind(activeProfile); }
 };
 
+// The streams of a DVD title a profile keeps: the chosen audio stream and subtitle (burnt
+// in), as the device profiles take them; or, for today's profiles that encode at a quality
+// and the one that keeps everything, every audio stream as a track of its own, with
+// every subtitle as a track where the container carries DVD subtitles (MKV).
+enum class KeptDvdStreams { Chosen, EveryAudio, Every };
+
+inline KeptDvdStreams keptDvdStreams(const ProfileState &profile)
+{
+    const ModernKind kind = profile.modern();
+    if (kind != ModernKind::Quality && kind != ModernKind::KeepAll)
+        return KeptDvdStreams::Chosen;
+    return profile.profileExtension().compare(QLatin1String(".mkv"), Qt::CaseInsensitive) == 0
+               ? KeptDvdStreams::Every
+               : KeptDvdStreams::EveryAudio;
+}
+
 QString extensionOfDescription(const QString &description);

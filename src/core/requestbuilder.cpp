@@ -4,6 +4,7 @@
 #include "core/edition.h"
 #include "core/formatsettings.h"
 #include "core/joblist.h"
+#include "core/outputnames.h"
 #include "core/profilestate.h"
 #include "core/textlookup.h"
 #include "core/timetext.h"
@@ -119,6 +120,11 @@ bool RequestBuilder::keepsSourceSize() const
 QString RequestBuilder::sizeArg() const
 {
     if (m_profile.isDiscTarget() || !m_settings.cb_size.isEnabled())
+        return {};
+    // A DVD title kept at its own size keeps its own shape too: the encoder takes both
+    // from the title set.
+    if (!m_edition.isFileEdition() && isModernProfile(m_profile.activeProfile) &&
+        (keepsSourceSize() || m_profile.modern() == ModernKind::FitSize))
         return {};
     // A fit to a file size keeps the source's picture; its list holds file sizes.
     if (keepsSourceSize() || m_profile.modern() == ModernKind::FitSize) {
@@ -354,6 +360,17 @@ void RequestBuilder::fillRequest(int row, intputrec &request)
     if (m_profile.modern() == ModernKind::FitSize)
         request.profileOptions +=
             QStringLiteral(" -fitsize ") + QString::number(fitSizeBytes()) + QLatin1Char(' ');
+    // A DVD title kept whole: every stream of it, and its name as the file's title.
+    if (!m_edition.isFileEdition() && keptDvdStreams(m_profile) != KeptDvdStreams::Chosen &&
+        m_jobs.isValidRow(row)) {
+        if (!splitCommandLine(request.profileOptions).contains(QLatin1String("-keepall")))
+            request.profileOptions += QStringLiteral(" -keepall");
+        const auto &infos = m_jobs.convertInfos();
+        const QString name = dvdRowFileName(
+            m_jobs.caption(row),
+            size_t(row) < infos.size() ? infos[size_t(row)].titleCaption : QString());
+        request.profileOptions += QStringLiteral(" -title ") + quoteIfBlank(name) + QLatin1Char(' ');
+    }
 }
 
 void RequestBuilder::recomputeOutputSizes(JobList &jobs)

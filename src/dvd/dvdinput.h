@@ -11,6 +11,11 @@ namespace dvd
 // audio and subpicture ids ("0": first audio stream / no subtitle) and the disc root.
 // The sectors read are those a player plays from B to E (dvd::playPathFor): the cells of the
 // program chain holding both, in playing order; B..E as one run when no chain holds them.
+// The text names one audio and one subpicture stream, as the device profiles take them
+// (the subpicture burnt into the picture). A conversion that keeps every stream asks for
+// that beside the text, with the encoder's -keepall option: the ids are then not looked
+// at, and every audio and subpicture stream the title set lists goes into the output as a
+// track of its own with its language, with the chapter marks of B..E.
 class DvdInput
 {
 public:

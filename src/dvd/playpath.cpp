@@ -42,7 +42,11 @@ PlayPath PlayPath::clippedTo(long long sectors) const
         extent.last = std::min(extent.last, sectors - 1);
         clipped.push_back(extent);
     }
-    return PlayPath(clipped);
+    PlayPath path(clipped);
+    path.m_chain = m_chain;
+    path.m_chapters = m_chapters;
+    path.m_seconds = m_seconds;
+    return path;
 }
 
 long long PlayPath::read(SectorStream &stream, long long index, std::size_t count,
@@ -63,62 +67,81 @@ bool holds(const Cell &cell, long long sector)
     return sector >= cell.firstSector && sector <= cell.lastSector;
 }
 
-// The way through one chain's cells from the cell at `from` holding begin to the first cell
+// The way through one chain's cells: from the cell at `from` holding begin to the first cell
 // after it holding end; nothing when no later cell holds end.
-std::optional<std::vector<SectorExtent>> wayThrough(const std::vector<const Cell *> &cells,
-                                                    size_t from, long long begin, long long end)
+struct Way {
+    size_t from = 0;
+    size_t to = 0;
+    long long sectors = 0;
+};
+
+std::optional<Way> wayThrough(const std::vector<const Cell *> &cells, size_t from, long long begin,
+                              long long end)
 {
     for (size_t to = from; to < cells.size(); ++to) {
         if (!holds(*cells[to], end) || (to == from && end < begin))
             continue;
-        std::vector<SectorExtent> way;
+        Way way{from, to, 0};
         for (size_t c = from; c <= to; ++c) {
-            way.push_back({c == from ? begin : (long long)cells[c]->firstSector,
-                           c == to ? end : (long long)cells[c]->lastSector});
+            const long long first = c == from ? begin : (long long)cells[c]->firstSector;
+            const long long last = c == to ? end : (long long)cells[c]->lastSector;
+            way.sectors += last - first + 1;
         }
         return way;
     }
     return std::nullopt;
 }
 
-long long sectorsOf(const std::vector<SectorExtent> &way)
+std::vector<const Cell *> playedCells(const ProgramChain &chain)
 {
-    long long count = 0;
-    for (const SectorExtent &extent : way)
-        count += extent.count();
-    return count;
+    std::vector<const Cell *> cells;
+    for (const Cell &cell : chain.cells) {
+        if (!cell.otherAngle && cell.firstSector <= cell.lastSector)
+            cells.push_back(&cell);
+    }
+    return cells;
 }
 
 } // namespace
 
 PlayPath playPathFor(const TitleSet &titleSet, long long begin, long long end)
 {
-    std::optional<std::vector<SectorExtent>> best;
-    long long bestCount = 0;
-    for (const ProgramChain &chain : titleSet.chains) {
-        std::vector<const Cell *> cells;
-        for (const Cell &cell : chain.cells) {
-            if (!cell.otherAngle && cell.firstSector <= cell.lastSector)
-                cells.push_back(&cell);
-        }
+    std::optional<Way> best;
+    size_t bestChain = 0;
+    for (size_t k = 0; k < titleSet.chains.size(); ++k) {
+        const std::vector<const Cell *> cells = playedCells(titleSet.chains[k]);
         for (size_t from = 0; from < cells.size(); ++from) {
             if (!holds(*cells[from], begin))
                 continue;
-            std::optional<std::vector<SectorExtent>> way = wayThrough(cells, from, begin, end);
-            if (!way)
-                continue;
-            const long long count = sectorsOf(*way);
-            if (!best || count < bestCount) {
-                best = std::move(way);
-                bestCount = count;
+            const std::optional<Way> way = wayThrough(cells, from, begin, end);
+            if (way && (!best || way->sectors < best->sectors)) {
+                best = way;
+                bestChain = k;
             }
         }
     }
-    if (best)
-        return PlayPath(*best);
-    if (end < begin)
-        return PlayPath();
-    return PlayPath({{begin, end}});
+    if (!best)
+        return end < begin ? PlayPath() : PlayPath({{begin, end}});
+
+    const std::vector<const Cell *> cells = playedCells(titleSet.chains[bestChain]);
+    std::vector<SectorExtent> extents;
+    std::vector<ChapterMark> chapters;
+    double seconds = 0;
+    for (size_t c = best->from; c <= best->to; ++c) {
+        const Cell &cell = *cells[c];
+        const SectorExtent whole{cell.firstSector, cell.lastSector};
+        const SectorExtent played{c == best->from ? begin : whole.first,
+                                  c == best->to ? end : whole.last};
+        extents.push_back(played);
+        if (chapters.empty() || chapters.back().chapter != cell.program)
+            chapters.push_back({seconds, cell.program});
+        seconds += cell.time.exactSeconds() * double(played.count()) / double(whole.count());
+    }
+    PlayPath path(extents);
+    path.m_chain = int(bestChain);
+    path.m_chapters = std::move(chapters);
+    path.m_seconds = seconds;
+    return path;
 }
 
 PlayPath playPathOnDisc(const std::string &root, int titleSet, long long begin, long long end,

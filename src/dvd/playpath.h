@@ -21,6 +21,13 @@ struct SectorExtent {
     bool operator==(const SectorExtent &) const = default;
 };
 
+// Where a chapter (a program of the chain) begins on a path, in seconds from the path's start.
+struct ChapterMark {
+    double seconds = 0;
+    int chapter = 1; // the program's number in its chain, from 1
+    bool operator==(const ChapterMark &) const = default;
+};
+
 // The sectors a player reads, in the order it reads them: a title's cells in playing order,
 // which need not be one run of the VOBs (cells of other titles between them, cells played out
 // of sector order, angle blocks). Sector i of the path is the i-th sector read.
@@ -37,6 +44,14 @@ public:
     long long firstSector() const { return m_extents.empty() ? -1 : m_extents.front().first; }
     // The path cut at the end of VOBs of `sectors` sectors: what lies past it is dropped.
     PlayPath clippedTo(long long sectors) const;
+
+    // The program chain the path follows (its index in the title set), -1 when it is one run
+    // no chain holds; its chapters as the path meets them, the first at 0 (a cell begun in
+    // its middle counts its time by its sectors); the path's playing time; all from the
+    // cells' playing times (none for a path of one run).
+    int chain() const { return m_chain; }
+    const std::vector<ChapterMark> &chapters() const { return m_chapters; }
+    double seconds() const { return m_seconds; }
 
     // The disc sector of the path's sector index, and how many sectors follow it on the disc
     // before its extent ends (itself included); nothing past the path's end.
@@ -55,6 +70,11 @@ private:
     std::vector<SectorExtent> m_extents;
     std::vector<long long> m_starts; // path index of each extent's first sector
     long long m_count = 0;
+    int m_chain = -1;
+    std::vector<ChapterMark> m_chapters;
+    double m_seconds = 0;
+
+    friend PlayPath playPathFor(const TitleSet &titleSet, long long begin, long long end);
 };
 
 // What a player reads to play a title set's sectors begin to end: the program chain whose

@@ -25,6 +25,28 @@ void StreamChoice::fillStreamLists(int row)
         const QString key = QString::fromLatin1(english);
         return m_c.texts.LookUpText(QStringLiteral("Add"), key, key);
     };
+    const KeptDvdStreams keeps = kept();
+    if (m_c.enableLists)
+        m_c.enableLists(keeps == KeptDvdStreams::Chosen);
+    if (keeps != KeptDvdStreams::Chosen) {
+        // What the conversion takes: the lists only tell it.
+        m_audioTable.clear();
+        m_subtitleTable = QStringList{QString()};
+        const QString allAudio =
+            m_c.texts.LookUpText(QStringLiteral("Add"), QStringLiteral("AllAudio"),
+                                 QStringLiteral("All audio (%1)"))
+                .arg(file->audioDescs.size());
+        const QString allSubtitles =
+            m_c.texts.LookUpText(QStringLiteral("Add"), QStringLiteral("AllSubtitles"),
+                                 QStringLiteral("All subtitles (%1)"))
+                .arg(file->subPicDescs.size());
+        if (m_c.showAudio)
+            m_c.showAudio(file->audioDescs.isEmpty() ? QStringList() : QStringList{allAudio}, 0);
+        const bool subtitles = keeps == KeptDvdStreams::Every && !file->subPicDescs.isEmpty();
+        if (m_c.showSubtitles)
+            m_c.showSubtitles({subtitles ? allSubtitles : addText("No Subtitle")}, 0);
+        return;
+    }
     QStringList audio;
     m_audioTable.clear();
     for (const QString &d : file->audioDescs) {
@@ -45,10 +67,21 @@ void StreamChoice::fillStreamLists(int row)
         m_c.showSubtitles(subtitles, m_c.tables.subtitleChoiceOf(row));
 }
 
+KeptDvdStreams StreamChoice::kept() const
+{
+    return m_c.keptStreams ? m_c.keptStreams() : KeptDvdStreams::Chosen;
+}
+
+void StreamChoice::refresh()
+{
+    if (const int row = m_c.jobs.firstSelected(); row >= 0)
+        fillStreamLists(row);
+}
+
 void StreamChoice::cb_audioChange(int index)
 {
     const int row = m_c.jobs.firstSelected();
-    if (row < 0 || index < 0)
+    if (row < 0 || index < 0 || kept() != KeptDvdStreams::Chosen)
         return;
     m_c.tables.setAudioChoice(row, index);
     if (size_t(row) < m_c.jobs.convertInfos().size())
@@ -58,7 +91,7 @@ void StreamChoice::cb_audioChange(int index)
 void StreamChoice::cb_subtitleChange(int index)
 {
     const int row = m_c.jobs.firstSelected();
-    if (row < 0 || index < 0)
+    if (row < 0 || index < 0 || kept() != KeptDvdStreams::Chosen)
         return;
     m_c.tables.setSubtitleChoice(row, index);
     if (size_t(row) < m_c.jobs.convertInfos().size())

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/profilestate.h"
+
 #include <functional>
 
 class JobList;
@@ -22,11 +24,17 @@ public:
         // Refills a list and selects an item in it.
         std::function<void(const QStringList &items, int current)> showAudio;
         std::function<void(const QStringList &items, int current)> showSubtitles;
+        // The streams the chosen profile keeps; the chosen ones when not given. Where it
+        // keeps every stream, the lists say so ("All audio (2)") and cannot be changed.
+        std::function<KeptDvdStreams()> keptStreams = {};
+        std::function<void(bool enabled)> enableLists = {};
     };
 
     explicit StreamChoice(Context context);
 
     void fillStreamLists(int row);
+    // The selected row's lists again, after the profile changed.
+    void refresh();
     void cb_audioChange(int index);
     void cb_subtitleChange(int index);
 
@@ -34,6 +42,8 @@ public:
     static QString streamNameOf(const QString &description);
 
 private:
+    KeptDvdStreams kept() const;
+
     Context m_c;
     QStringList m_audioTable;
     QStringList m_subtitleTable; // position 0 is No Subtitle

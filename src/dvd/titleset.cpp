@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -36,60 +37,85 @@ constexpr int kMaxSubPicStreams = 32;
 
 struct Language {
     char code[3];
+    char code3[4]; // ISO 639-2, bibliographic
     const char *name;
 };
 
-// ISO 639-1, plus the 1988 codes (iw, in, ji) that some authoring tools still write.
+// ISO 639-1 with the ISO 639-2 codes Matroska takes, plus the 1988 codes (iw, in, ji) that
+// some authoring tools still write.
 // Names stay plain ASCII without parentheses: the description is split at "(" and ")".
 // clang-format off
 constexpr Language kLanguages[] = {
-    {"aa", "Afar"}, {"ab", "Abkhazian"}, {"ae", "Avestan"}, {"af", "Afrikaans"}, {"ak", "Akan"},
-    {"am", "Amharic"}, {"an", "Aragonese"}, {"ar", "Arabic"}, {"as", "Assamese"}, {"av", "Avaric"},
-    {"ay", "Aymara"}, {"az", "Azerbaijani"}, {"ba", "Bashkir"}, {"be", "Belarusian"},
-    {"bg", "Bulgarian"}, {"bh", "Bihari"}, {"bi", "Bislama"}, {"bm", "Bambara"}, {"bn", "Bengali"},
-    {"bo", "Tibetan"}, {"br", "Breton"}, {"bs", "Bosnian"}, {"ca", "Catalan"}, {"ce", "Chechen"},
-    {"ch", "Chamorro"}, {"co", "Corsican"}, {"cr", "Cree"}, {"cs", "Czech"}, {"cu", "Slavonic"},
-    {"cv", "Chuvash"}, {"cy", "Welsh"}, {"da", "Danish"}, {"de", "German"}, {"dv", "Divehi"},
-    {"dz", "Dzongkha"}, {"ee", "Ewe"}, {"el", "Greek"}, {"en", "English"}, {"eo", "Esperanto"},
-    {"es", "Spanish"}, {"et", "Estonian"}, {"eu", "Basque"}, {"fa", "Persian"}, {"ff", "Fulah"},
-    {"fi", "Finnish"}, {"fj", "Fijian"}, {"fo", "Faroese"}, {"fr", "French"}, {"fy", "Frisian"},
-    {"ga", "Irish"}, {"gd", "Gaelic"}, {"gl", "Galician"}, {"gn", "Guarani"}, {"gu", "Gujarati"},
-    {"gv", "Manx"}, {"ha", "Hausa"}, {"he", "Hebrew"}, {"hi", "Hindi"}, {"ho", "Hiri Motu"},
-    {"hr", "Croatian"}, {"ht", "Haitian"}, {"hu", "Hungarian"}, {"hy", "Armenian"},
-    {"hz", "Herero"}, {"ia", "Interlingua"}, {"id", "Indonesian"}, {"ie", "Interlingue"},
-    {"ig", "Igbo"}, {"ii", "Sichuan Yi"}, {"ik", "Inupiaq"}, {"in", "Indonesian"}, {"io", "Ido"},
-    {"is", "Icelandic"}, {"it", "Italian"}, {"iu", "Inuktitut"}, {"iw", "Hebrew"},
-    {"ja", "Japanese"}, {"ji", "Yiddish"}, {"jv", "Javanese"}, {"ka", "Georgian"}, {"kg", "Kongo"},
-    {"ki", "Kikuyu"}, {"kj", "Kuanyama"}, {"kk", "Kazakh"}, {"kl", "Kalaallisut"}, {"km", "Khmer"},
-    {"kn", "Kannada"}, {"ko", "Korean"}, {"kr", "Kanuri"}, {"ks", "Kashmiri"}, {"ku", "Kurdish"},
-    {"kv", "Komi"}, {"kw", "Cornish"}, {"ky", "Kirghiz"}, {"la", "Latin"}, {"lb", "Luxembourgish"},
-    {"lg", "Ganda"}, {"li", "Limburgish"}, {"ln", "Lingala"}, {"lo", "Lao"}, {"lt", "Lithuanian"},
-    {"lu", "Luba-Katanga"}, {"lv", "Latvian"}, {"mg", "Malagasy"}, {"mh", "Marshallese"},
-    {"mi", "Maori"}, {"mk", "Macedonian"}, {"ml", "Malayalam"}, {"mn", "Mongolian"},
-    {"mr", "Marathi"}, {"ms", "Malay"}, {"mt", "Maltese"}, {"my", "Burmese"}, {"na", "Nauru"},
-    {"nb", "Norwegian Bokmal"}, {"nd", "North Ndebele"}, {"ne", "Nepali"}, {"ng", "Ndonga"},
-    {"nl", "Dutch"}, {"nn", "Norwegian Nynorsk"}, {"no", "Norwegian"}, {"nr", "South Ndebele"},
-    {"nv", "Navajo"}, {"ny", "Chichewa"}, {"oc", "Occitan"}, {"oj", "Ojibwa"}, {"om", "Oromo"},
-    {"or", "Oriya"}, {"os", "Ossetian"}, {"pa", "Punjabi"}, {"pi", "Pali"}, {"pl", "Polish"},
-    {"ps", "Pashto"}, {"pt", "Portuguese"}, {"qu", "Quechua"}, {"rm", "Romansh"}, {"rn", "Rundi"},
-    {"ro", "Romanian"}, {"ru", "Russian"}, {"rw", "Kinyarwanda"}, {"sa", "Sanskrit"},
-    {"sc", "Sardinian"}, {"sd", "Sindhi"}, {"se", "Northern Sami"}, {"sg", "Sango"},
-    {"sh", "Serbo-Croatian"}, {"si", "Sinhala"}, {"sk", "Slovak"}, {"sl", "Slovenian"},
-    {"sm", "Samoan"}, {"sn", "Shona"}, {"so", "Somali"}, {"sq", "Albanian"}, {"sr", "Serbian"},
-    {"ss", "Swati"}, {"st", "Sotho"}, {"su", "Sundanese"}, {"sv", "Swedish"}, {"sw", "Swahili"},
-    {"ta", "Tamil"}, {"te", "Telugu"}, {"tg", "Tajik"}, {"th", "Thai"}, {"ti", "Tigrinya"},
-    {"tk", "Turkmen"}, {"tl", "Tagalog"}, {"tn", "Tswana"}, {"to", "Tonga"}, {"tr", "Turkish"},
-    {"ts", "Tsonga"}, {"tt", "Tatar"}, {"tw", "Twi"}, {"ty", "Tahitian"}, {"ug", "Uighur"},
-    {"uk", "Ukrainian"}, {"ur", "Urdu"}, {"uz", "Uzbek"}, {"ve", "Venda"}, {"vi", "Vietnamese"},
-    {"vo", "Volapuk"}, {"wa", "Walloon"}, {"wo", "Wolof"}, {"xh", "Xhosa"}, {"yi", "Yiddish"},
-    {"yo", "Yoruba"}, {"za", "Zhuang"}, {"zh", "Chinese"}, {"zu", "Zulu"},
+    {"aa", "aar", "Afar"}, {"ab", "abk", "Abkhazian"}, {"ae", "ave", "Avestan"},
+    {"af", "afr", "Afrikaans"}, {"ak", "aka", "Akan"}, {"am", "amh", "Amharic"},
+    {"an", "arg", "Aragonese"}, {"ar", "ara", "Arabic"}, {"as", "asm", "Assamese"},
+    {"av", "ava", "Avaric"}, {"ay", "aym", "Aymara"}, {"az", "aze", "Azerbaijani"},
+    {"ba", "bak", "Bashkir"}, {"be", "bel", "Belarusian"}, {"bg", "bul", "Bulgarian"},
+    {"bh", "bih", "Bihari"}, {"bi", "bis", "Bislama"}, {"bm", "bam", "Bambara"},
+    {"bn", "ben", "Bengali"}, {"bo", "tib", "Tibetan"}, {"br", "bre", "Breton"},
+    {"bs", "bos", "Bosnian"}, {"ca", "cat", "Catalan"}, {"ce", "che", "Chechen"},
+    {"ch", "cha", "Chamorro"}, {"co", "cos", "Corsican"}, {"cr", "cre", "Cree"},
+    {"cs", "cze", "Czech"}, {"cu", "chu", "Slavonic"}, {"cv", "chv", "Chuvash"},
+    {"cy", "wel", "Welsh"}, {"da", "dan", "Danish"}, {"de", "ger", "German"},
+    {"dv", "div", "Divehi"}, {"dz", "dzo", "Dzongkha"}, {"ee", "ewe", "Ewe"},
+    {"el", "gre", "Greek"}, {"en", "eng", "English"}, {"eo", "epo", "Esperanto"},
+    {"es", "spa", "Spanish"}, {"et", "est", "Estonian"}, {"eu", "baq", "Basque"},
+    {"fa", "per", "Persian"}, {"ff", "ful", "Fulah"}, {"fi", "fin", "Finnish"},
+    {"fj", "fij", "Fijian"}, {"fo", "fao", "Faroese"}, {"fr", "fre", "French"},
+    {"fy", "fry", "Frisian"}, {"ga", "gle", "Irish"}, {"gd", "gla", "Gaelic"},
+    {"gl", "glg", "Galician"}, {"gn", "grn", "Guarani"}, {"gu", "guj", "Gujarati"},
+    {"gv", "glv", "Manx"}, {"ha", "hau", "Hausa"}, {"he", "heb", "Hebrew"}, {"hi", "hin", "Hindi"},
+    {"ho", "hmo", "Hiri Motu"}, {"hr", "hrv", "Croatian"}, {"ht", "hat", "Haitian"},
+    {"hu", "hun", "Hungarian"}, {"hy", "arm", "Armenian"}, {"hz", "her", "Herero"},
+    {"ia", "ina", "Interlingua"}, {"id", "ind", "Indonesian"}, {"ie", "ile", "Interlingue"},
+    {"ig", "ibo", "Igbo"}, {"ii", "iii", "Sichuan Yi"}, {"ik", "ipk", "Inupiaq"},
+    {"in", "ind", "Indonesian"}, {"io", "ido", "Ido"}, {"is", "ice", "Icelandic"},
+    {"it", "ita", "Italian"}, {"iu", "iku", "Inuktitut"}, {"iw", "heb", "Hebrew"},
+    {"ja", "jpn", "Japanese"}, {"ji", "yid", "Yiddish"}, {"jv", "jav", "Javanese"},
+    {"ka", "geo", "Georgian"}, {"kg", "kon", "Kongo"}, {"ki", "kik", "Kikuyu"},
+    {"kj", "kua", "Kuanyama"}, {"kk", "kaz", "Kazakh"}, {"kl", "kal", "Kalaallisut"},
+    {"km", "khm", "Khmer"}, {"kn", "kan", "Kannada"}, {"ko", "kor", "Korean"},
+    {"kr", "kau", "Kanuri"}, {"ks", "kas", "Kashmiri"}, {"ku", "kur", "Kurdish"},
+    {"kv", "kom", "Komi"}, {"kw", "cor", "Cornish"}, {"ky", "kir", "Kirghiz"},
+    {"la", "lat", "Latin"}, {"lb", "ltz", "Luxembourgish"}, {"lg", "lug", "Ganda"},
+    {"li", "lim", "Limburgish"}, {"ln", "lin", "Lingala"}, {"lo", "lao", "Lao"},
+    {"lt", "lit", "Lithuanian"}, {"lu", "lub", "Luba-Katanga"}, {"lv", "lav", "Latvian"},
+    {"mg", "mlg", "Malagasy"}, {"mh", "mah", "Marshallese"}, {"mi", "mao", "Maori"},
+    {"mk", "mac", "Macedonian"}, {"ml", "mal", "Malayalam"}, {"mn", "mon", "Mongolian"},
+    {"mr", "mar", "Marathi"}, {"ms", "may", "Malay"}, {"mt", "mlt", "Maltese"},
+    {"my", "bur", "Burmese"}, {"na", "nau", "Nauru"}, {"nb", "nob", "Norwegian Bokmal"},
+    {"nd", "nde", "North Ndebele"}, {"ne", "nep", "Nepali"}, {"ng", "ndo", "Ndonga"},
+    {"nl", "dut", "Dutch"}, {"nn", "nno", "Norwegian Nynorsk"}, {"no", "nor", "Norwegian"},
+    {"nr", "nbl", "South Ndebele"}, {"nv", "nav", "Navajo"}, {"ny", "nya", "Chichewa"},
+    {"oc", "oci", "Occitan"}, {"oj", "oji", "Ojibwa"}, {"om", "orm", "Oromo"},
+    {"or", "ori", "Oriya"}, {"os", "oss", "Ossetian"}, {"pa", "pan", "Punjabi"},
+    {"pi", "pli", "Pali"}, {"pl", "pol", "Polish"}, {"ps", "pus", "Pashto"},
+    {"pt", "por", "Portuguese"}, {"qu", "que", "Quechua"}, {"rm", "roh", "Romansh"},
+    {"rn", "run", "Rundi"}, {"ro", "rum", "Romanian"}, {"ru", "rus", "Russian"},
+    {"rw", "kin", "Kinyarwanda"}, {"sa", "san", "Sanskrit"}, {"sc", "srd", "Sardinian"},
+    {"sd", "snd", "Sindhi"}, {"se", "sme", "Northern Sami"}, {"sg", "sag", "Sango"},
+    {"sh", "hbs", "Serbo-Croatian"}, {"si", "sin", "Sinhala"}, {"sk", "slo", "Slovak"},
+    {"sl", "slv", "Slovenian"}, {"sm", "smo", "Samoan"}, {"sn", "sna", "Shona"},
+    {"so", "som", "Somali"}, {"sq", "alb", "Albanian"}, {"sr", "srp", "Serbian"},
+    {"ss", "ssw", "Swati"}, {"st", "sot", "Sotho"}, {"su", "sun", "Sundanese"},
+    {"sv", "swe", "Swedish"}, {"sw", "swa", "Swahili"}, {"ta", "tam", "Tamil"},
+    {"te", "tel", "Telugu"}, {"tg", "tgk", "Tajik"}, {"th", "tha", "Thai"},
+    {"ti", "tir", "Tigrinya"}, {"tk", "tuk", "Turkmen"}, {"tl", "tgl", "Tagalog"},
+    {"tn", "tsn", "Tswana"}, {"to", "ton", "Tonga"}, {"tr", "tur", "Turkish"},
+    {"ts", "tso", "Tsonga"}, {"tt", "tat", "Tatar"}, {"tw", "twi", "Twi"},
+    {"ty", "tah", "Tahitian"}, {"ug", "uig", "Uighur"}, {"uk", "ukr", "Ukrainian"},
+    {"ur", "urd", "Urdu"}, {"uz", "uzb", "Uzbek"}, {"ve", "ven", "Venda"},
+    {"vi", "vie", "Vietnamese"}, {"vo", "vol", "Volapuk"}, {"wa", "wln", "Walloon"},
+    {"wo", "wol", "Wolof"}, {"xh", "xho", "Xhosa"}, {"yi", "yid", "Yiddish"},
+    {"yo", "yor", "Yoruba"}, {"za", "zha", "Zhuang"}, {"zh", "chi", "Chinese"},
+    {"zu", "zul", "Zulu"},
 };
 // clang-format on
 
 // The "?" is what the stream lists look for to show their "Unknown" items.
 constexpr const char *kUnknownLanguage = "Unknown?";
 
-std::string languageName(uint16_t langCode)
+const Language *languageOf(uint16_t langCode)
 {
     char code[3] = {static_cast<char>(langCode >> 8), static_cast<char>(langCode & 0xff), 0};
     for (char &c : code) {
@@ -98,9 +124,21 @@ std::string languageName(uint16_t langCode)
     }
     for (const Language &language : kLanguages) {
         if (code[0] == language.code[0] && code[1] == language.code[1])
-            return language.name;
+            return &language;
     }
-    return kUnknownLanguage;
+    return nullptr;
+}
+
+std::string languageName(uint16_t langCode)
+{
+    const Language *language = languageOf(langCode);
+    return language ? language->name : kUnknownLanguage;
+}
+
+std::string languageCode(uint16_t langCode)
+{
+    const Language *language = languageOf(langCode);
+    return language ? language->code : std::string();
 }
 
 uint8_t fromBcd(uint8_t value)
@@ -188,6 +226,8 @@ std::optional<ChainTables> programChainAt(const FileBytes &file, uint64_t at)
         tables.audioControl[i] = file.u16(at + offsetof(pgc_t, audio_control) + 2 * i);
     for (int i = 0; i < kMaxSubPicStreams; ++i)
         tables.subPicControl[i] = file.u32(at + offsetof(pgc_t, subp_control) + 4 * i);
+    for (size_t i = 0; i < tables.chain.palette.size(); ++i)
+        tables.chain.palette[i] = file.u32(at + offsetof(pgc_t, palette) + 4 * i);
     if (!hasCells)
         return tables;
     tables.chain.cells.reserve(cells);
@@ -214,21 +254,39 @@ std::optional<ChainTables> programChainAt(const FileBytes &file, uint64_t at)
 
 // The resolution is bits 5-3 of the video attributes' second byte, where authoring tools write
 // it (libdvdread reads it one bit too low).
-std::string videoDescription(const FileBytes &file)
+bool wideVideo(const FileBytes &file)
 {
-    static const char *const kSizes[2][4] = {
-        {"720x480", "704x480", "352x480", "352x240"},
-        {"720x576", "704x576", "352x576", "352x288"},
-    };
+    return ((file.u8(offsetof(vtsi_mat_t, vts_video_attr)) >> 2) & 3) == 3;
+}
+
+struct VideoFacts {
+    int width;
+    int height;
+    bool pal;
+    bool wide;
+    bool mpeg1;
+};
+
+VideoFacts videoFactsOf(const FileBytes &file)
+{
+    static const int kWidths[4] = {720, 704, 352, 352};
     const uint64_t at = offsetof(vtsi_mat_t, vts_video_attr);
     const unsigned first = file.u8(at);
-    const unsigned resolution = (file.u8(at + 1) >> 3) & 7;
+    unsigned resolution = (file.u8(at + 1) >> 3) & 7;
+    resolution = resolution <= 3 ? resolution : 0;
     const bool pal = ((first >> 4) & 3) == 1;
-    std::string text = (first >> 6) == 0 ? "MPEG-1" : "MPEG-2";
-    text += ' ';
-    text += kSizes[pal ? 1 : 0][resolution <= 3 ? resolution : 0];
-    text += pal ? " PAL" : " NTSC";
-    text += ((first >> 2) & 3) == 3 ? " 16:9" : " 4:3";
+    const int fullHeight = pal ? 576 : 480;
+    return VideoFacts{kWidths[resolution], resolution == 3 ? fullHeight / 2 : fullHeight, pal,
+                      wideVideo(file), (first >> 6) == 0};
+}
+
+std::string videoDescription(const FileBytes &file)
+{
+    const VideoFacts video = videoFactsOf(file);
+    std::string text = video.mpeg1 ? "MPEG-1" : "MPEG-2";
+    text += ' ' + std::to_string(video.width) + 'x' + std::to_string(video.height);
+    text += video.pal ? " PAL" : " NTSC";
+    text += video.wide ? " 16:9" : " 4:3";
     return text;
 }
 
@@ -324,24 +382,39 @@ int physicalSubPicNumber(const std::vector<std::optional<ChainTables>> &chains, 
     return index;
 }
 
+// The stream id in the descriptions' numbering (MPEG audio 0xc0+n).
+int audioStreamId(const FileBytes &file, const std::vector<std::optional<ChainTables>> &chains,
+                  int index)
+{
+    return audioIdBase(audioFormat(file, index)) + physicalAudioNumber(file, chains, index);
+}
+
 std::string audioDescription(const FileBytes &file,
                              const std::vector<std::optional<ChainTables>> &chains, int index)
 {
     const uint64_t at = audioAttributes(index);
     const int format = audioFormat(file, index);
-    const int id = audioIdBase(format) + physicalAudioNumber(file, chains, index);
+    const int id = audioStreamId(file, chains, index);
     return languageName(file.u16(at + 2)) + ' ' + audioFormatName(format) + ' ' +
            std::to_string((file.u8(at + 1) & 7) + 1) + "ch (" + streamIdText(id) + ')';
+}
+
+int subPicStreamId(const std::vector<std::optional<ChainTables>> &chains, int index, bool wide)
+{
+    return 0x20 + physicalSubPicNumber(chains, index, wide);
+}
+
+uint64_t subPicAttributes(int index)
+{
+    static_assert(sizeof(subp_attr_t) == 6);
+    return offsetof(vtsi_mat_t, vts_subp_attr) + sizeof(subp_attr_t) * index;
 }
 
 std::string subPicDescription(const FileBytes &file,
                               const std::vector<std::optional<ChainTables>> &chains, int index)
 {
-    static_assert(sizeof(subp_attr_t) == 6);
-    const bool wide = ((file.u8(offsetof(vtsi_mat_t, vts_video_attr)) >> 2) & 3) == 3;
-    const int id = 0x20 + physicalSubPicNumber(chains, index, wide);
-    const uint64_t at = offsetof(vtsi_mat_t, vts_subp_attr) + sizeof(subp_attr_t) * index;
-    return languageName(file.u16(at + 2)) + " (" + streamIdText(id) + ')';
+    const int id = subPicStreamId(chains, index, wideVideo(file));
+    return languageName(file.u16(subPicAttributes(index) + 2)) + " (" + streamIdText(id) + ')';
 }
 
 // Whether the table a header field points to is held whole: a non-zero sector, and the
@@ -405,12 +478,23 @@ std::optional<TitleSet> titleSetOf(const FileBytes &file)
     result.videoDesc = videoDescription(file);
     const int audioCount =
         std::min<int>(file.u8(offsetof(vtsi_mat_t, nr_of_vts_audio_streams)), kMaxAudioStreams);
-    for (int i = 0; i < audioCount; ++i)
+    for (int i = 0; i < audioCount; ++i) {
         result.audioDescs.push_back(audioDescription(file, chains, i));
+        const int id = audioStreamId(file, chains, i);
+        result.audioStreams.push_back(
+            {(id & 0xf0) == 0xc0 ? 0x100 + id : id, languageCode(file.u16(audioAttributes(i) + 2))});
+    }
     const int subPicCount =
         std::min<int>(file.u8(offsetof(vtsi_mat_t, nr_of_vts_subp_streams)), kMaxSubPicStreams);
-    for (int i = 0; i < subPicCount; ++i)
+    for (int i = 0; i < subPicCount; ++i) {
         result.subPicDescs.push_back(subPicDescription(file, chains, i));
+        result.subPicStreams.push_back({subPicStreamId(chains, i, wideVideo(file)),
+                                        languageCode(file.u16(subPicAttributes(i) + 2))});
+    }
+    const VideoFacts video = videoFactsOf(file);
+    result.width = video.width;
+    result.height = video.height;
+    result.wide = video.wide;
     return result;
 }
 
@@ -509,6 +593,29 @@ int titleSetCount(const std::string &root, DiscLog *log)
             return bytes->u16(offsetof(vmgi_mat_t, vmg_nr_of_title_sets));
     }
     return -1;
+}
+
+std::string languageCode3(const std::string &code2)
+{
+    if (code2.size() != 2)
+        return {};
+    const Language *language = languageOf(uint16_t(uint8_t(code2[0]) << 8 | uint8_t(code2[1])));
+    return language ? language->code3 : std::string();
+}
+
+std::string paletteRgb(uint32_t entry)
+{
+    // Studio-range BT.601, as DVD players show it.
+    const double y = 1.164 * (double((entry >> 16) & 0xff) - 16);
+    const double cr = double((entry >> 8) & 0xff) - 128;
+    const double cb = double(entry & 0xff) - 128;
+    const auto channel = [](double value) {
+        return static_cast<unsigned>(std::clamp(std::lround(value), 0L, 255L));
+    };
+    char text[8];
+    std::snprintf(text, sizeof text, "%02x%02x%02x", channel(y + 1.596 * cr),
+                  channel(y - 0.813 * cr - 0.391 * cb), channel(y + 2.018 * cb));
+    return text;
 }
 
 } // namespace dvd

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -40,6 +41,18 @@ struct ProgramChain {
     // The 1-based first cell of each program, as the table gives it.
     std::vector<uint8_t> programMap;
     std::vector<Cell> cells;
+    // The subpictures' colours, 0x00YYCrCb as the table gives them.
+    std::array<uint32_t, 16> palette{};
+};
+
+// An audio or subpicture stream of a title set: its MPEG-PS id as ffmpeg numbers it (AC3
+// 0x80+n, DTS 0x88+n, LPCM 0xa0+n, MPEG audio 0x1c0+n, subpictures 0x20+n) and its language
+// as the table gives it, an ISO 639-1 code in lower case ("en"); empty when it names none
+// the reader knows.
+struct StreamFacts {
+    int id = 0;
+    std::string language;
+    bool operator==(const StreamFacts &) const = default;
 };
 
 // The tables of one title set's information file (VTS_NN_0.IFO) that the converter uses.
@@ -53,7 +66,22 @@ struct TitleSet {
     std::string videoDesc;                // "MPEG-2 720x576 PAL 16:9"
     std::vector<std::string> audioDescs;  // "English AC3 2ch (0x80)"
     std::vector<std::string> subPicDescs; // "French (0x21)"
+    // The same streams, in the same order, as facts.
+    std::vector<StreamFacts> audioStreams;
+    std::vector<StreamFacts> subPicStreams;
+    // The picture as the table gives it: its stored size and its display shape.
+    int width = 720;
+    int height = 576;
+    bool wide = false; // shown at 16:9, else 4:3
 };
+
+// The ISO 639-2 code of an ISO 639-1 one, in the bibliographic form Matroska asks for
+// ("de" gives "ger"); empty for a code it does not know.
+std::string languageCode3(const std::string &code2);
+
+// A palette entry of the tables (0x00YYCrCb, studio range) as the "rrggbb" text ffmpeg's
+// DVD subtitle coder takes.
+std::string paletteRgb(uint32_t entry);
 
 // The tables of an information file's bytes; nothing when they are not a title set's
 // (wrong header, a table the file does not hold whole). A program chain the file does not

@@ -330,3 +330,71 @@ TEST(FileSizes, MegabytesAsPeopleTypeThem)
     for (const auto &c : cases)
         EXPECT_EQ(fileSizeBytes(QString::fromLatin1(c.text)), c.bytes) << c.text;
 }
+
+// A DVD title under today's profiles: every stream of it is kept (the encoder's -keepall),
+// its name becomes the file's title, and a title kept at its own size is sent no size, so
+// that it keeps its own shape; the device profiles read it as they always did.
+TEST_F(BuilderFixture, DvdTitlesUnderTodaysProfilesKeepEveryStreamAndTheirShape)
+{
+    edition.setExeFileName(QStringLiteral("marlo-dvd-converter"));
+    jobs.originalInfo(0).resolution = QStringLiteral("720x480");
+    const int chapter = jobs.appendRow(QStringLiteral("  Chapter_02"));
+    for (int row : {0, chapter}) {
+        TConvertInfo info;
+        info.audioId = QStringLiteral("0x80");
+        info.subtitleId = QStringLiteral("0");
+        info.ifoPath = QStringLiteral("/media/d/VIDEO_TS/VTS_01_0.IFO");
+        info.beginSector = 0;
+        info.endSector = 5799;
+        info.titleCaption = row == chapter ? QStringLiteral("Title_01") : QString();
+        jobs.convertInfos().resize(std::max(jobs.convertInfos().size(), size_t(row) + 1));
+        jobs.dvdRanges().resize(std::max(jobs.dvdRanges().size(), size_t(row) + 1));
+        jobs.convertInfos()[size_t(row)] = info;
+        jobs.dvdRanges()[size_t(row)] = TDvdRange{0, 5799, 0, 12, uint8_t(row == chapter ? 0 : 1)};
+    }
+    jobs.setCaption(0, QStringLiteral("Title_01"));
+    format.cb_videobitrate.setSelected(2);
+    profile.qualityScale = {QStringLiteral("18"), QStringLiteral("21"), QStringLiteral("23"),
+                            QStringLiteral("26"), QStringLiteral("28")};
+    const QString own = QStringLiteral("The original width and height");
+    struct Case {
+        int profile;
+        QString description;
+        QString options;
+        QStringList sizes;
+        int size;
+        int row;
+        QString expected;
+    };
+    const Case cases[] = {
+        {138, QStringLiteral("MKV - Keep every track(*.mkv)"), QStringLiteral("-acodec copy -keepall"),
+         {own}, 0, 0, QStringLiteral("||-acodec copy -keepall -title Title_01 ")},
+        {133, QStringLiteral("MP4 - H.264 + AAC, original size(*.mp4)"),
+         QStringLiteral("-vcodec libx264"), {QStringLiteral("1280x720"), own}, 1, 0,
+         QStringLiteral("||-vcodec libx264 -keepall -title Title_01 ")},
+        // A chosen frame is a size like any other; a chapter row is named after its title.
+        {133, QStringLiteral("MP4 - H.264 + AAC, original size(*.mp4)"),
+         QStringLiteral("-vcodec libx264"), {QStringLiteral("1280x720"), own}, 0, chapter,
+         QStringLiteral(" -aspect 1.7778| -s 1280x720|-vcodec libx264 -keepall -title "
+                        "\"Title_01 Chapter_02\" ")},
+        // A device profile: the chosen streams, as before.
+        {126, QStringLiteral("MKV DivX MP3(*.mkv)"), QStringLiteral("-vcodec mpeg4"),
+         {QStringLiteral("640x480")}, 0, 0, QStringLiteral(" -aspect 1.3333| -s 640x480|-vcodec mpeg4")},
+    };
+    for (const Case &c : cases) {
+        useProfile(c.profile, c.description, c.sizes, c.size);
+        profile.profileOptions = c.options;
+        builder.fillRequest(c.row, request);
+        EXPECT_EQ((request.aspectArg + '|' + request.sizeArg + '|' + request.profileOptions)
+                      .toStdString(),
+                  c.expected.toStdString())
+            << c.profile;
+    }
+    EXPECT_EQ(keptDvdStreams(profile), KeptDvdStreams::Chosen);
+    useProfile(138, QStringLiteral("MKV - Keep every track(*.mkv)"), {own});
+    EXPECT_EQ(keptDvdStreams(profile), KeptDvdStreams::Every);
+    useProfile(134, QStringLiteral("MP4 - H.265/HEVC + AAC(*.mp4)"), {own});
+    EXPECT_EQ(keptDvdStreams(profile), KeptDvdStreams::EveryAudio);
+    useProfile(141, QStringLiteral("MKV - Copy, no re-encoding(*.mkv)"), {own});
+    EXPECT_EQ(keptDvdStreams(profile), KeptDvdStreams::Chosen);
+}

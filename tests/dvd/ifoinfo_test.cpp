@@ -1,7 +1,11 @@
 #include "dvd/ifoinfo.h"
+#include "dvd/titleset.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
+
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -322,6 +326,87 @@ TEST_F(IfoReaderDisc, StreamIdsAndPictureSizeAgreeWithFfprobe)
     }
 }
 
+// What a conversion keeping every stream hands on: the streams with their languages, the
+// subpictures' colours and the picture's shape, read against libdvdread's own tables, on the
+// test DVD and the NTSC film disc.
+TEST_F(IfoReaderDisc, StreamFactsColoursAndShapeAgreeWithLibdvdread)
+{
+    for (const QString &root : {dvdRoot(), testenv::fixtureDir() + QStringLiteral("/film_dvd")}) {
+        dvd_reader_t *disc = DVDOpen(QFile::encodeName(root).constData());
+        ASSERT_NE(disc, nullptr) << root.toStdString();
+        for (int titleSet : {1, 2}) {
+            SCOPED_TRACE(root.toStdString() + " title set " + std::to_string(titleSet));
+            const std::optional<dvd::TitleSet> facts = dvd::readTitleSet(root.toStdString(), titleSet);
+            ifo_handle_t *ifo = ifoOpen(disc, titleSet);
+            ASSERT_TRUE(facts && ifo);
+            const vtsi_mat_t &mat = *ifo->vtsi_mat;
+            const auto language = [](uint16_t code) {
+                std::string text{char(code >> 8), char(code & 0xff)};
+                for (char &c : text)
+                    c = char(std::tolower(uint8_t(c)));
+                return code == 0 || code == 0xffff ? std::string() : text;
+            };
+            ASSERT_EQ(facts->audioStreams.size(), size_t(mat.nr_of_vts_audio_streams));
+            for (size_t i = 0; i < facts->audioStreams.size(); ++i) {
+                EXPECT_EQ(facts->audioStreams[i].language, language(mat.vts_audio_attr[i].lang_code));
+                // The same stream as the description names, in ffmpeg's numbering.
+                QString id = streamIdOf(facts->audioDescs[i].c_str());
+                if (id.startsWith(QStringLiteral("0xc")))
+                    id = QStringLiteral("0x1c") + id.right(1);
+                EXPECT_EQ(facts->audioStreams[i].id, id.toInt(nullptr, 16));
+            }
+            ASSERT_EQ(facts->subPicStreams.size(), size_t(mat.nr_of_vts_subp_streams));
+            for (size_t i = 0; i < facts->subPicStreams.size(); ++i) {
+                EXPECT_EQ(facts->subPicStreams[i].language, language(mat.vts_subp_attr[i].lang_code));
+                EXPECT_EQ(facts->subPicStreams[i].id,
+                          streamIdOf(facts->subPicDescs[i].c_str()).toInt(nullptr, 16));
+            }
+            EXPECT_EQ(facts->wide, mat.vts_video_attr.display_aspect_ratio == 3);
+            // The size the description names, which agrees with ffprobe's (above).
+            EXPECT_NE(facts->videoDesc.find(' ' + std::to_string(facts->width) + 'x' +
+                                            std::to_string(facts->height) + ' '),
+                      std::string::npos)
+                << facts->videoDesc;
+            ASSERT_EQ(facts->chains.size(), size_t(ifo->vts_pgcit->nr_of_pgci_srp));
+            for (size_t k = 0; k < facts->chains.size(); ++k)
+                for (size_t c = 0; c < 16; ++c)
+                    EXPECT_EQ(facts->chains[k].palette[c], ifo->vts_pgcit->pgci_srp[k].pgc->palette[c]);
+            ifoClose(ifo);
+        }
+        DVDClose(disc);
+    }
+}
+
+TEST(IfoLanguages, TwoLetterCodesBecomeMatroskasThreeLetterOnes)
+{
+    const struct {
+        const char *two;
+        const char *three;
+    } cases[] = {{"en", "eng"}, {"fr", "fre"}, {"de", "ger"}, {"zh", "chi"}, {"nl", "dut"},
+                 {"iw", "heb"}, {"xx", ""},    {"", ""},      {"e", ""},     {"eng", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(dvd::languageCode3(c.two), c.three) << c.two;
+}
+
+TEST(IfoPalette, StudioRangeColoursBecomeRgb)
+{
+    // Black, white and the primaries as BT.601 gives them in studio range (Y, Cr, Cb),
+    // whose rounding leaves a step or two.
+    const struct {
+        uint32_t entry;
+        unsigned rgb;
+    } cases[] = {{0x108080, 0x000000}, {0xeb8080, 0xffffff}, {0x51f05a, 0xff0000},
+                 {0x912236, 0x00ff00}, {0x296ef0, 0x0000ff}};
+    for (const auto &c : cases) {
+        const std::string text = dvd::paletteRgb(c.entry);
+        ASSERT_EQ(text.size(), 6u);
+        const unsigned got = unsigned(std::stoul(text, nullptr, 16));
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int((got >> shift) & 0xff), int((c.rgb >> shift) & 0xff), 3)
+                << std::hex << c.entry << " gives " << text;
+    }
+}
+
 TEST_F(IfoReaderDisc, DescriptionsNameLanguageFormatChannelsAndId)
 {
     struct Expected {
@@ -465,7 +550,7 @@ TEST_F(IfoReaderBadInput, GivesNoHandle)
         {"title set 00", QStringLiteral("VIDEO_TS/VTS_00_0.IFO"), validIfo, false, false},
     };
 
-    EXPECT_EQ(ifoOpen(nullptr, 0), nullptr);
+    EXPECT_EQ(ifoOpen(static_cast<const char *>(nullptr), 0), nullptr);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir temporary;
@@ -632,7 +717,7 @@ TEST(IfoReaderCalls, NullHandleAndBadIndicesGiveZeroAndEmptyTexts)
     EXPECT_STREQ(ifoGetAudioDesc(nullptr, 0), "");
     EXPECT_EQ(ifoGetNumSubPic(nullptr), 0);
     EXPECT_STREQ(ifoGetSubPicDesc(nullptr, 0), "");
-    ifoClose(nullptr);
+    ifoClose(static_cast<IfoHandle>(nullptr));
 
     const IfoFilePtr file = openIfo(videoTs() + QLatin1Char('/') + ifoName(1));
     ASSERT_NE(file.get(), nullptr) << "the test DVD is missing";

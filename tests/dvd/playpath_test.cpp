@@ -107,6 +107,52 @@ TEST(PlayPath, IndexesTheSectorsInPlayingOrder)
     EXPECT_EQ(path.clippedTo(55).extents(), (std::vector<SectorExtent>{{50, 54}}));
 }
 
+// Chapter marks as the cells' playing times give them: a chapter of several cells is one
+// mark, a cell begun in its middle counts its time by its sectors, a range no chain holds has
+// none.
+TEST(PlayPath, MarksTheChaptersItMeetsAtTheirTimes)
+{
+    const auto timed = [](uint32_t first, uint32_t last, int seconds, int program) {
+        Cell c = cell(first, last);
+        c.time.seconds = uint8_t(seconds);
+        c.time.framesPerSecond = 25;
+        c.program = uint8_t(program);
+        return c;
+    };
+    TitleSet disc;
+    // Chapter 1 of one cell, chapter 2 of two, chapter 3 of one; a second chain (an extra)
+    // after them.
+    disc.chains = {chain({timed(0, 99, 4, 1), timed(100, 149, 2, 2), timed(150, 199, 2, 2),
+                          timed(200, 399, 4, 3)}),
+                   chain({timed(500, 599, 3, 1)})};
+    disc.chains[0].programMap = {1, 2, 4};
+    using dvd::ChapterMark;
+    struct Case {
+        long long begin, end;
+        int chain;
+        std::vector<ChapterMark> marks;
+        double seconds;
+    };
+    const Case cases[] = {
+        {0, 399, 0, {{0, 1}, {4, 2}, {8, 3}}, 12},
+        {100, 199, 0, {{0, 2}}, 4},
+        // From the middle of chapter 1 into the first half of chapter 3.
+        {50, 299, 0, {{0, 1}, {2, 2}, {6, 3}}, 8},
+        {200, 399, 0, {{0, 3}}, 4},
+        {500, 599, 1, {{0, 1}}, 3},
+        // No chain holds it: one run, no marks.
+        {400, 499, -1, {}, 0},
+    };
+    for (const Case &c : cases) {
+        const PlayPath path = dvd::playPathFor(disc, c.begin, c.end);
+        EXPECT_EQ(path.chain(), c.chain) << c.begin;
+        EXPECT_EQ(path.chapters(), c.marks) << c.begin;
+        EXPECT_NEAR(path.seconds(), c.seconds, 0.01) << c.begin;
+        // Cutting the path at the end of the VOBs keeps what the tables say.
+        EXPECT_EQ(path.clippedTo(10000).chapters(), c.marks) << c.begin;
+    }
+}
+
 TEST(TitleSetFaults, DamagedChainsAreNamed)
 {
     TitleSet disc;

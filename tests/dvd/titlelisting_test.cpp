@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <map>
 #include <set>
 #include <utility>
@@ -461,4 +463,56 @@ TEST(StreamChoice, ListsShowTheRowsFileAndChangesSetTheIds)
     audio.clear();
     choice.fillStreamLists(7);
     EXPECT_TRUE(audio.isEmpty());
+}
+
+// Under a profile that keeps every stream the lists say what is kept and cannot be changed;
+// the row's own choice waits for a device profile.
+TEST(StreamChoice, ListsTellWhatAProfileKeepingEveryStreamTakes)
+{
+    Rig r;
+    r.ifo.audio = {QStringLiteral("English AC3 6ch (0x80)"), QStringLiteral("French LPCM 2ch (0xa0)")};
+    r.ifo.subs = {QStringLiteral("English (0x20)"), QStringLiteral("French (0x21)")};
+    r.ifo.pgcs = {{60, {{0, 5000, 1, 60}}}};
+    r.read(false);
+    QStringList audio, subtitles;
+    std::optional<bool> enabled;
+    KeptDvdStreams keeps = KeptDvdStreams::Every;
+    StreamChoice choice({.jobs = r.jobs,
+                         .tables = r.tables,
+                         .texts = r.texts,
+                         .showAudio = [&](const QStringList &items, int) { audio = items; },
+                         .showSubtitles = [&](const QStringList &items, int) { subtitles = items; },
+                         .keptStreams = [&] { return keeps; },
+                         .enableLists = [&](bool on) { enabled = on; }});
+    r.jobs.selectOnly(0);
+    const struct {
+        KeptDvdStreams keeps;
+        QStringList audio;
+        QStringList subtitles;
+        bool enabled;
+    } cases[] = {
+        {KeptDvdStreams::Every, {"All audio (2)"}, {"All subtitles (2)"}, false},
+        // MP4 takes no DVD subtitles.
+        {KeptDvdStreams::EveryAudio, {"All audio (2)"}, {"No Subtitle"}, false},
+        {KeptDvdStreams::Chosen, {"English AC3 6ch ", "French LPCM 2ch "},
+         {"No Subtitle", "English ", "French "}, true},
+    };
+    for (const auto &c : cases) {
+        keeps = c.keeps;
+        choice.refresh();
+        EXPECT_EQ(audio, c.audio);
+        EXPECT_EQ(subtitles, c.subtitles);
+        EXPECT_EQ(enabled, c.enabled);
+    }
+    // A change while every stream is kept leaves the row's choice alone.
+    keeps = KeptDvdStreams::Every;
+    choice.refresh();
+    choice.cb_audioChange(0);
+    choice.cb_subtitleChange(0);
+    EXPECT_EQ(r.jobs.convertInfos()[0].audioId, QStringLiteral("0x80"));
+    EXPECT_EQ(r.jobs.convertInfos()[0].subtitleId, QStringLiteral("0"));
+    keeps = KeptDvdStreams::Chosen;
+    choice.refresh();
+    choice.cb_audioChange(1);
+    EXPECT_EQ(r.jobs.convertInfos()[0].audioId, QStringLiteral("0xa0"));
 }

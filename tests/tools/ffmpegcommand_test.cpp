@@ -14,6 +14,17 @@ namespace
 
 using Args = std::vector<std::string>;
 
+// A DVD title read with one audio and one subtitle stream.
+DvdStreamPlan oneStream(const std::string &audio, const std::string &subtitle, long long probe)
+{
+    DvdStreamPlan plan;
+    plan.active = true;
+    plan.audioMap = audio;
+    plan.subtitleMap = subtitle;
+    plan.probeSize = probe;
+    return plan;
+}
+
 FfmpegPlan build(const Args &args, const DvdStreamPlan &dvd = {})
 {
     std::string error;
@@ -199,7 +210,7 @@ TEST(FfmpegCommand, DvdInputIsReadFromThePipeWithTheChosenStreams)
         // Interlaced DVD pictures are deinterlaced before the subtitle is burnt in; progressive
         // ones pass.
         {{"-y", "-i", dvd, "-s", "320x240", "o.mp4"},
-         {true, "0:i:0x80", "0:i:0x21", 12000000},
+         oneStream("0:i:0x80", "0:i:0x21", 12000000),
          {{"-f", "mpeg", "-probesize", "12000000"},
           {"-i", "pipe:0"},
           {"-filter_complex",
@@ -211,18 +222,18 @@ TEST(FfmpegCommand, DvdInputIsReadFromThePipeWithTheChosenStreams)
          {{"-vf"}}},
         // Disc targets keep the interlaced picture; profile filters follow the overlay.
         {{"-i", dvd, "-target", "pal-dvd", "-vf", "hflip", "o.vob"},
-         {true, "0:i:0x1c0", "0:i:0x20", 0},
+         oneStream("0:i:0x1c0", "0:i:0x20", 0),
          {{"-filter_complex", "[0:v:0][0:i:0x20]overlay=eof_action=pass,hflip," +
                                   FfmpegCommand::fitFilter(720, 576, 4.0 / 3) + "[v]"},
           {"-map", "0:i:0x1c0"}},
          {{"-probesize"}, {"yadif"}}},
         {{"-i", dvd, "-vf", "hflip", "o.avi"},
-         {true, "0:a:0?", "", 0},
+         oneStream("0:a:0?", "", 0),
          {{"-map", "0:v:0"}, {"-vf", "yadif=deint=interlaced,hflip"}, {"-map", "0:a:0?"}},
          {{"-filter_complex"}}},
         // Sound only: no picture is mapped.
         {{"-i", dvd, "o.mp3"},
-         {true, "0:i:0xa0", "0:i:0x21", 0},
+         oneStream("0:i:0xa0", "0:i:0x21", 0),
          {{"-vn"}, {"-map", "0:i:0xa0"}},
          {{"-map", "0:v:0"}, {"-filter_complex"}}},
     };
@@ -277,6 +288,69 @@ TEST(FfmpegCommand, ACopyTakesNoEncoderOptions)
     EXPECT_EQ(joined(title.argv).find("overlay"), std::string::npos) << joined(title.argv);
     EXPECT_GE(findRun(title.argv, {"-map", "0:v:0", "-map", "0:i:0x80"}), 0) << joined(title.argv);
     ASSERT_EQ(title.notes.size(), 1u);
+}
+
+// Every stream of a DVD title: each sound with its language (the LPCM one, which no
+// container takes as the disc has it, lossless), the subpictures as tracks in the title's
+// colours where Matroska takes them (none shown unasked), the chapters from the second input,
+// the title's own shape; the ids chosen for the device profiles play no part.
+TEST(FfmpegCommand, EveryStreamOfADvdTitleIsATrackOfItsOwn)
+{
+    DvdStreamPlan dvd;
+    dvd.active = true;
+    dvd.everyStream = true;
+    dvd.audioTracks = {{0x80, "eng"}, {0xa0, "fre"}, {0x1c0, ""}};
+    dvd.subtitleTracks = {{0x20, "eng"}, {0x21, "fre"}};
+    dvd.palette = "000000,ffffff";
+    dvd.frameSize = "720x480";
+    dvd.aspect = "16:9";
+    dvd.chapters = ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=4000\ntitle=Chapter 1\n";
+    const std::string input = "vts://01*0*10*0x80*0x21*/disc";
+    struct Case {
+        Args args;
+        std::vector<Args> present;
+        std::vector<Args> absent;
+        size_t notes;
+    };
+    const Case cases[] = {
+        {{"-y", "-i", input, "-vcodec", "libx264", "-acodec", "copy", "-keepall", "-crf", "23",
+          "-sn", "t.mkv"},
+         {{"-palette", "000000,ffffff", "-i", "pipe:0", "-f", "ffmetadata", "-i"},
+          {"-map", "0:v:0"},
+          {"-map", "0:i:0x80", "-map", "0:i:0xa0", "-map", "0:i:0x1c0", "-map", "0:i:0x20", "-map",
+           "0:i:0x21", "-map_chapters", "1"},
+          {"-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=fre", "-c:a:1", "flac",
+           "-metadata:s:s:0", "language=eng", "-metadata:s:s:1", "language=fre", "-c:s", "dvdsub",
+           "-disposition:s", "0", "-disposition:v:0", "default", "-disposition:a:0", "default",
+           "-s:s", "720x480", "-palette", "000000,ffffff"},
+          {"-aspect", "16:9"},
+          {"-vf", "yadif=deint=interlaced"}},
+         {{"-sn"}, {"-filter_complex"}, {"-metadata:s:a:2"}, {"-c:a:0"}, {"-c:a:2"}},
+         0},
+        // MP4: every sound, re-encoded by the profile; the bitmap subtitles left out, said so.
+        {{"-y", "-i", input, "-vcodec", "libx264", "-acodec", "aac", "-keepall", "-s", "1280x720",
+          "-sn", "t.mp4"},
+         {{"-map", "0:i:0x80", "-map", "0:i:0xa0", "-map", "0:i:0x1c0", "-map_chapters", "1"},
+          {"-acodec", "aac"}},
+         {{"-map", "0:i:0x20"}, {"-c:s", "dvdsub"}, {"-c:a:1", "flac"}, {"-palette"}, {"-aspect"}},
+         1},
+        // Without -keepall the title is read as the device profiles read it.
+        {{"-y", "-i", input, "-vcodec", "libx264", "-acodec", "aac", "t.mp4"},
+         {{"-i", "pipe:0"}},
+         {{"-map", "0:i:0xa0"}, {"ffmetadata"}, {"-palette"}},
+         0},
+    };
+    for (const Case &c : cases) {
+        const FfmpegPlan plan = build(c.args, dvd);
+        for (const Args &run : c.present)
+            EXPECT_GE(findRun(plan.argv, run), 0) << joined(run) << " missing in " << joined(plan.argv);
+        for (const Args &run : c.absent)
+            EXPECT_EQ(findRun(plan.argv, run), -1) << joined(run) << " in " << joined(plan.argv);
+        EXPECT_EQ(plan.notes.size(), c.notes) << joined(plan.notes);
+    }
+    // The per-stream codecs follow the profile's own -acodec: ffmpeg takes the last.
+    const Args argv = build(cases[0].args, dvd).argv;
+    EXPECT_LT(findRun(argv, {"-acodec", "copy"}), findRun(argv, {"-c:a:1", "flac"}));
 }
 
 TEST(FfmpegCommand, KeepingEverythingMapsEveryTrackTheContainerTakes)

@@ -1,6 +1,7 @@
 // Today's outputs through register.dat, with the options the shipped profile list gives
-// them: keeping every track, copying streams, and fitting a file size. What came out is
-// read back with ffprobe.
+// them: keeping every track (of a file and of a DVD title), copying streams, and fitting a
+// file size. What came out is read back with ffprobe and checked against libdvdread's
+// reading of the disc.
 #include "profiles/profilelist.h"
 #include "tools/toolsupport.h"
 
@@ -8,8 +9,13 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 
 #include <gtest/gtest.h>
+
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
 
 #include <string>
 #include <vector>
@@ -62,6 +68,95 @@ std::vector<std::string> ffprobe(const std::string &path, const std::vector<std:
             lines.push_back(line);
     }
     return lines;
+}
+
+// What libdvdread reads of a title set of the film disc: the sectors of its first program
+// chain, where its chapters start, and its streams' languages.
+struct TitleFacts {
+    long long first = 0;
+    long long last = 0;
+    std::vector<double> chapterStarts;
+    std::vector<std::string> audioLanguages; // ISO 639-1, as the disc has them
+    std::vector<std::string> subtitleLanguages;
+};
+
+double bcdSeconds(const dvd_time_t &time)
+{
+    const auto bcd = [](uint8_t v) { return (v >> 4) * 10 + (v & 15); };
+    const double rate = (time.frame_u >> 6) == 1 ? 25.0 : 30000.0 / 1001;
+    return bcd(time.hour) * 3600 + bcd(time.minute) * 60 + bcd(time.second) +
+           bcd(time.frame_u & 0x3f) / rate;
+}
+
+std::string languageOf(uint16_t code)
+{
+    return code == 0 ? std::string() : std::string{char(code >> 8), char(code & 0xff)};
+}
+
+TitleFacts titleFacts(int titleSet)
+{
+    TitleFacts facts;
+    dvd_reader_t *dvd = DVDOpen(filmDvdDir().c_str());
+    if (!dvd)
+        return facts;
+    if (ifo_handle_t *ifo = ifoOpen(dvd, titleSet)) {
+        const pgc_t *pgc = ifo->vts_pgcit->pgci_srp[0].pgc;
+        facts.first = pgc->cell_playback[0].first_sector;
+        facts.last = pgc->cell_playback[pgc->nr_of_cells - 1].last_sector;
+        for (int p = 0; p < pgc->nr_of_programs; ++p) {
+            double start = 0;
+            for (int c = 0; c + 1 < pgc->program_map[p]; ++c)
+                start += bcdSeconds(pgc->cell_playback[c].playback_time);
+            facts.chapterStarts.push_back(start);
+        }
+        for (int i = 0; i < ifo->vtsi_mat->nr_of_vts_audio_streams; ++i)
+            facts.audioLanguages.push_back(languageOf(ifo->vtsi_mat->vts_audio_attr[i].lang_code));
+        for (int i = 0; i < ifo->vtsi_mat->nr_of_vts_subp_streams; ++i)
+            facts.subtitleLanguages.push_back(
+                languageOf(ifo->vtsi_mat->vts_subp_attr[i].lang_code));
+        ifoClose(ifo);
+    }
+    DVDClose(dvd);
+    return facts;
+}
+
+std::string titleInput(int titleSet, long long first, long long last)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "vts://%02d*%lld*%lld*0x80*0*/", titleSet, first, last);
+    return text + filmDvdDir();
+}
+
+// Matroska and MP4 name languages by ISO 639-2; the disc by ISO 639-1.
+std::vector<std::string> longNames(const std::vector<std::string> &codes)
+{
+    const std::map<std::string, std::string> names = {
+        {"en", "eng"}, {"fr", "fre"}, {"de", "ger"}};
+    std::vector<std::string> result;
+    for (const std::string &code : codes)
+        result.push_back(names.count(code) ? names.at(code) : "und");
+    return result;
+}
+
+std::vector<double> numbers(const std::vector<std::string> &lines)
+{
+    std::vector<double> result;
+    for (const std::string &line : lines)
+        result.push_back(std::atof(line.c_str()));
+    return result;
+}
+
+// The subtitle at `seconds` drawn alone on black, as raw RGB.
+std::string subtitleDrawn(const std::vector<std::string> &input, const std::string &stream,
+                          double seconds)
+{
+    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error"};
+    argv.insert(argv.end(), input.begin(), input.end());
+    argv.insert(argv.end(), {"-f", "lavfi", "-i", "color=black:size=720x480:rate=10:duration=13",
+                             "-filter_complex", "[1:v][" + stream + "]overlay=eof_action=pass:format=rgb",
+                             "-ss", std::to_string(seconds), "-frames:v", "1", "-pix_fmt",
+                             "rgb24", "-f", "rawvideo", "-"});
+    return process::runCaptured(argv).out;
 }
 
 bool makeClip(const std::vector<std::string> &args)
@@ -189,4 +284,143 @@ TEST(RegisterModern, AFitToASizeEndsAtOrUnderItAndNearIt)
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_NE(refused.err.find("at least"), std::string::npos) << refused.err;
     EXPECT_FALSE(fileExists(tiny));
+}
+
+TEST(RegisterModern, ADvdTitleKeptWholeHasItsShapeLanguagesSubtitlesAndChapters)
+{
+    TempDir dir;
+    const TitleFacts film = titleFacts(1);
+    ASSERT_GT(film.last, film.first);
+    ASSERT_EQ(film.chapterStarts.size(), 3u);
+    ASSERT_EQ(film.audioLanguages.size(), 2u);
+    ASSERT_EQ(film.subtitleLanguages.size(), 2u);
+    const std::string input = titleInput(1, film.first, film.last);
+
+    // MKV keeping everything, at the title's own size as the converter asks for it.
+    const std::string kept = dir.file("Title_01.mkv");
+    const auto run = convert(input, {"-crf", "23", "-title", "Title_01"}, 138, kept);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ffprobe(kept, {"-select_streams", "v", "-show_entries",
+                             "stream=codec_name,width,height,display_aspect_ratio"}),
+              (std::vector<std::string>{"h264,720,480,16:9"}));
+    EXPECT_EQ(ffprobe(kept, {"-select_streams", "a", "-show_entries", "stream_tags=language"}),
+              longNames(film.audioLanguages));
+    // AC-3 as it is; the disc's LPCM, which Matroska does not take, made lossless.
+    EXPECT_EQ(ffprobe(kept, {"-select_streams", "a", "-show_entries", "stream=codec_name"}),
+              (std::vector<std::string>{"ac3", "flac"}));
+    EXPECT_NEAR(toneFrequency(kept, 0), 440, 30);
+    EXPECT_NEAR(toneFrequency(kept, 1), 880, 30);
+    EXPECT_EQ(ffprobe(kept, {"-select_streams", "s", "-show_entries", "stream=codec_name"}),
+              (std::vector<std::string>{"dvd_subtitle", "dvd_subtitle"}));
+    EXPECT_EQ(ffprobe(kept, {"-select_streams", "s", "-show_entries", "stream_tags=language"}),
+              longNames(film.subtitleLanguages));
+    // Subtitles are tracks to switch on, none shown unasked; the first sound plays.
+    EXPECT_EQ(ffprobe(kept, {"-show_entries", "stream_disposition=default"}),
+              (std::vector<std::string>{"1", "1", "0", "0", "0"}));
+    const std::vector<double> starts =
+        numbers(ffprobe(kept, {"-show_entries", "chapter=start_time"}));
+    ASSERT_EQ(starts.size(), film.chapterStarts.size());
+    for (size_t i = 0; i < starts.size(); ++i)
+        EXPECT_NEAR(starts[i], film.chapterStarts[i], 0.5) << "chapter " << i + 1;
+    EXPECT_EQ(ffprobe(kept, {"-show_entries", "format_tags=title"}),
+              (std::vector<std::string>{"Title_01"}));
+
+    // The subtitles in the title's own colours: drawn from the file as ffmpeg draws them
+    // from the disc with the palette it reads from the IFO itself.
+    const std::string vobs = dir.file("title.vob");
+    {
+        std::string bytes;
+        for (int n = 1; fileExists(filmDvdDir() + "/VIDEO_TS/VTS_01_" + std::to_string(n) + ".VOB"); ++n)
+            bytes += readFile(filmDvdDir() + "/VIDEO_TS/VTS_01_" + std::to_string(n) + ".VOB");
+        FILE *f = std::fopen(vobs.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    const std::string fromDisc =
+        subtitleDrawn({"-ifo_palette", filmDvdDir() + "/VIDEO_TS/VTS_01_0.IFO", "-probesize",
+                       "50M", "-analyzeduration", "100M", "-f", "mpeg", "-i", "file:" + vobs},
+                      "0:i:0x20", 2.0);
+    const std::string fromFile = subtitleDrawn({"-i", "file:" + kept}, "0:s:0", 1.5);
+    ASSERT_EQ(fromDisc.size(), 720u * 480 * 3);
+    ASSERT_EQ(fromFile.size(), fromDisc.size());
+    int lit = 0, differing = 0;
+    for (size_t i = 0; i < fromDisc.size(); ++i) {
+        lit += fromDisc[i] != 0 ? 1 : 0;
+        differing += std::abs(int(uint8_t(fromDisc[i])) - int(uint8_t(fromFile[i]))) > 8 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 1000);
+    EXPECT_LT(differing, lit / 50) << differing << " of " << lit;
+
+    // MP4 keeps every language and the chapters; the bitmap subtitles cannot go in.
+    const std::string mp4 = dir.file("Title_01.mp4");
+    const auto mp4Run =
+        convert(input, {"-crf", "23", "-ab", "128000", "-ac", "2", "-keepall"}, 133, mp4);
+    ASSERT_EQ(mp4Run.exitCode, 0) << mp4Run.err;
+    EXPECT_EQ(ffprobe(mp4, {"-select_streams", "a", "-show_entries", "stream=codec_name"}),
+              (std::vector<std::string>{"aac", "aac"}));
+    EXPECT_EQ(ffprobe(mp4, {"-select_streams", "a", "-show_entries", "stream_tags=language"}),
+              longNames(film.audioLanguages));
+    EXPECT_NEAR(toneFrequency(mp4, 1), 880, 30);
+    EXPECT_TRUE(ffprobe(mp4, {"-select_streams", "s", "-show_entries", "stream=codec_name"}).empty());
+    EXPECT_EQ(numbers(ffprobe(mp4, {"-show_entries", "chapter=start_time"})).size(), 3u);
+    EXPECT_NE(mp4Run.err.find("left out"), std::string::npos) << mp4Run.err;
+}
+
+TEST(RegisterModern, APartOfADvdTitleKeepsItsOwnChaptersAndStreams)
+{
+    TempDir dir;
+    const TitleFacts film = titleFacts(1);
+    ASSERT_EQ(film.chapterStarts.size(), 3u);
+    // The second half of chapter 1 and chapter 2, by sectors: what a trimmed row asks for.
+    dvd_reader_t *disc = DVDOpen(filmDvdDir().c_str());
+    ASSERT_NE(disc, nullptr);
+    ifo_handle_t *ifo = ifoOpen(disc, 1);
+    ASSERT_NE(ifo, nullptr);
+    const pgc_t *pgc = ifo->vts_pgcit->pgci_srp[0].pgc;
+    const cell_playback_t &opening = pgc->cell_playback[0];
+    const long long first = opening.first_sector + (opening.last_sector - opening.first_sector) / 2;
+    const long long last = pgc->cell_playback[pgc->program_map[2] - 2].last_sector;
+    ifoClose(ifo);
+    DVDClose(disc);
+
+    const std::string part = dir.file("part.mkv");
+    const auto run = convert(titleInput(1, first, last), {"-crf", "23"}, 138, part);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The half cell counts by its sectors (the disc's rate is near constant).
+    const double half = (film.chapterStarts[1] - film.chapterStarts[0]) / 2;
+    const std::vector<double> starts =
+        numbers(ffprobe(part, {"-show_entries", "chapter=start_time"}));
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_NEAR(starts[1], half, 0.5);
+    EXPECT_EQ(ffprobe(part, {"-show_entries", "chapter_tags=title"}),
+              (std::vector<std::string>{"Chapter 1", "Chapter 2"}));
+    const std::vector<std::string> length =
+        ffprobe(part, {"-select_streams", "v", "-show_entries", "stream_tags=DURATION"});
+    ASSERT_EQ(length.size(), 1u);
+    const double seconds = std::atof(length[0].substr(length[0].rfind(':') + 1).c_str()) +
+                           60 * std::atof(length[0].substr(length[0].find(':') + 1).c_str());
+    EXPECT_NEAR(seconds, half + film.chapterStarts[2] - film.chapterStarts[1], 0.5);
+    // Both languages play here; of the subtitles only the French one shows in these seconds,
+    // the English one is left out with a note.
+    EXPECT_EQ(ffprobe(part, {"-select_streams", "a", "-show_entries", "stream_tags=language"}),
+              longNames(film.audioLanguages));
+    EXPECT_EQ(ffprobe(part, {"-select_streams", "s", "-show_entries", "stream_tags=language"}),
+              (std::vector<std::string>{"fre"}));
+    EXPECT_NE(run.err.find("0x20 does not occur"), std::string::npos) << run.err;
+}
+
+TEST(RegisterModern, AFourByThreeDvdTitleKeepsItsShape)
+{
+    TempDir dir;
+    const TitleFacts title = titleFacts(2);
+    ASSERT_GT(title.last, title.first);
+    const std::string kept = dir.file("Title_02.mkv");
+    const auto run = convert(titleInput(2, title.first, title.last), {"-crf", "23"}, 138, kept);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ffprobe(kept, {"-select_streams", "v", "-show_entries",
+                             "stream=width,height,display_aspect_ratio"}),
+              (std::vector<std::string>{"720,480,4:3"}));
+    EXPECT_EQ(ffprobe(kept, {"-select_streams", "a", "-show_entries", "stream_tags=language"}),
+              longNames(title.audioLanguages));
+    EXPECT_TRUE(ffprobe(kept, {"-select_streams", "s", "-show_entries", "stream=codec_name"}).empty());
 }

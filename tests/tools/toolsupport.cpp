@@ -48,6 +48,10 @@ std::string dvdDir()
 {
     return testenv::fixtureDir().toStdString() + "/dvd";
 }
+std::string filmDvdDir()
+{
+    return testenv::fixtureDir().toStdString() + "/film_dvd";
+}
 std::string toolPath(const std::string &name)
 {
     return programDir() + "/" + name;
@@ -213,10 +217,11 @@ std::optional<MediaSummary> inspectMedia(const std::string &path, std::string *e
     return summary;
 }
 
-double toneFrequency(const std::string &path)
+double toneFrequency(const std::string &path, int audioStream)
 {
     const process::CapturedRun run = process::runCaptured(
-        {"ffmpeg", "-nostdin", "-v", "error", "-i", "file:" + path, "-map", "0:a:0", "-ac", "1",
+        {"ffmpeg", "-nostdin", "-v", "error", "-i", "file:" + path, "-map",
+         "0:a:" + std::to_string(audioStream), "-ac", "1",
          "-ar", "48000", "-f", "s16le", "-c:a", "pcm_s16le", "-"});
     const size_t count = run.out.size() / 2;
     const auto *samples = reinterpret_cast<const int16_t *>(run.out.data());

@@ -17,6 +17,7 @@ std::string programDir();
 std::string clipsDir();
 std::string clip(const std::string &name);
 std::string dvdDir();
+std::string filmDvdDir(); // the NTSC disc: a 16:9 title of two languages and three chapters
 std::string toolPath(const std::string &name); // register.dat, join.dll
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
@@ -54,8 +55,9 @@ struct MediaSummary {
 // Opens the file with libavformat and decodes the first packets of every stream.
 std::optional<MediaSummary> inspectMedia(const std::string &path, std::string *error = nullptr);
 
-// The frequency of the tone in the first audio stream, counted from zero crossings.
-double toneFrequency(const std::string &path);
+// The frequency of the tone in an audio stream (the first by default), counted from zero
+// crossings.
+double toneFrequency(const std::string &path, int audioStream = 0);
 
 // One small grey picture of the video at the given second, for comparing frames.
 std::vector<unsigned char> greyFrameAt(const std::string &path, double seconds);

@@ -244,8 +244,27 @@ std::vector<std::string> FfmpegCommand::presetOptions(const std::string &name)
 
 namespace
 {
-// The input options and the input: a file by its URL, or a DVD title from the pipe.
-void appendInput(std::vector<std::string> &argv, const EncoderArgs &args, const DvdStreamPlan &dvd)
+std::string base64(const std::string &bytes)
+{
+    static const char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t group = 0;
+        for (size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < n ? uint8_t(bytes[i + k]) : 0u);
+        for (size_t k = 0; k < 4; ++k)
+            text += k <= n ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+    return text;
+}
+
+// The input options and the input: a file by its URL, or a DVD title from the pipe. A
+// conversion of every stream of a title reads the subpictures in the title's colours and
+// takes its chapter marks from a second input.
+void appendInput(std::vector<std::string> &argv, const EncoderArgs &args, const DvdStreamPlan &dvd,
+                 bool conversion = false)
 {
     for (const EncoderOption &option : args.inputOptions()) {
         argv.push_back(option.name);
@@ -261,7 +280,15 @@ void appendInput(std::vector<std::string> &argv, const EncoderArgs &args, const 
     if (dvd.probeSize > 0)
         argv.insert(argv.end(), {"-probesize", std::to_string(std::max(dvd.probeSize, 5000000LL)),
                                  "-analyzeduration", "3600000000"});
+    const bool everyStream = conversion && dvd.everyStream && args.hasOption("-keepall");
+    // Only Matroska takes the subtitles (keepEveryDvdStream).
+    if (everyStream && !dvd.subtitleTracks.empty() && !dvd.palette.empty() &&
+        args.outputExtension() == "mkv")
+        argv.insert(argv.end(), {"-palette", dvd.palette});
     argv.insert(argv.end(), {"-i", "pipe:0"});
+    if (everyStream && !dvd.chapters.empty())
+        argv.insert(argv.end(),
+                    {"-f", "ffmetadata", "-i", "data:text/plain;base64," + base64(dvd.chapters)});
 }
 
 constexpr const char *kLoudnessTarget = "I=-16:TP=-1.5:LRA=11";
@@ -380,6 +407,63 @@ void keepEverything(std::vector<std::string> &argv, const SourceFacts *facts,
     if (matroska)
         argv.insert(argv.end(), {"-map", "0:t?"});
     argv.insert(argv.end(), {"-map_metadata", "0", "-map_chapters", "0"});
+}
+
+// The maps and codecs of every stream of a DVD title: each audio stream with its language
+// (copied, but LPCM, which no container takes as the disc has it, made lossless FLAC),
+// each subpicture stream as a subtitle track of DVD bitmaps in the title's colours where
+// the container takes them (Matroska), none shown by default, and the chapter marks.
+// The codecs' options go into `codecs`, which follows the profile's own options: ffmpeg
+// takes the last of the options that name a stream.
+void keepEveryDvdStream(std::vector<std::string> &argv, std::vector<std::string> &codecs,
+                        const DvdStreamPlan &dvd, const std::string &extension, bool videoOff,
+                        bool audioOff, bool copyAudio, std::vector<std::string> &notes)
+{
+    const bool matroska = extension == "mkv" || extension == "mka";
+    const auto streamMap = [](int id) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0:i:0x%x", unsigned(id));
+        return std::string(text);
+    };
+    for (size_t i = 0; !audioOff && i < dvd.audioTracks.size(); ++i) {
+        const DvdStreamPlan::Track &track = dvd.audioTracks[i];
+        const std::string index = std::to_string(i);
+        argv.insert(argv.end(), {"-map", streamMap(track.id)});
+        if (!track.language.empty())
+            codecs.insert(codecs.end(), {"-metadata:s:a:" + index, "language=" + track.language});
+        if (copyAudio && (track.id & 0xf8) == 0xa0)
+            codecs.insert(codecs.end(), {"-c:a:" + index, matroska ? "flac" : "aac"});
+    }
+    const size_t subtitles = dvd.subtitleTracks.size();
+    if (!videoOff && subtitles > 0 && extension == "mkv") {
+        for (size_t i = 0; i < subtitles; ++i) {
+            const DvdStreamPlan::Track &track = dvd.subtitleTracks[i];
+            argv.insert(argv.end(), {"-map", streamMap(track.id)});
+            if (!track.language.empty())
+                codecs.insert(codecs.end(), {"-metadata:s:s:" + std::to_string(i),
+                                             "language=" + track.language});
+        }
+        // Coded again as they are, so that the file carries the title's colours. None is
+        // shown unasked; the picture and the first sound stay the ones played by default.
+        codecs.insert(codecs.end(), {"-c:s", "dvdsub", "-disposition:s", "0", "-disposition:v:0",
+                                     "default"});
+        if (!audioOff && !dvd.audioTracks.empty())
+            codecs.insert(codecs.end(), {"-disposition:a:0", "default"});
+        if (!dvd.frameSize.empty())
+            codecs.insert(codecs.end(), {"-s:s", dvd.frameSize});
+        if (!dvd.palette.empty())
+            codecs.insert(codecs.end(), {"-palette", dvd.palette});
+    } else if (!videoOff && subtitles > 0) {
+        notes.push_back(std::string("the title's ") +
+                        (subtitles == 1 ? "subtitle track is made of pictures, which a ."
+                                        : std::to_string(subtitles) +
+                                              " subtitle tracks are made of pictures, which a .") +
+                        extension + " file does not carry; " +
+                        (subtitles == 1 ? "it was" : "they were") +
+                        " left out (MKV keeping everything keeps them)");
+    }
+    if (!dvd.chapters.empty())
+        argv.insert(argv.end(), {"-map_chapters", "1"});
 }
 
 } // namespace
@@ -598,7 +682,7 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
     argv = {program,     "-nostdin", "-hide_banner", "-nostats",
             "-loglevel", "error",    "-progress",    "pipe:3"};
     argv.push_back(args.overwrite() ? "-y" : "-n");
-    appendInput(argv, args, dvd);
+    appendInput(argv, args, dvd, true);
 
     if (extension == "amr") {
         plan.amrOutput = true;
@@ -634,8 +718,8 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
     }();
     const bool deinterlaceDvd = dvd.active && !discTarget && !deinterlaceAll && !copyingPicture;
     // Keep everything: every sound and subtitle track of a file, its chapters and its
-    // metadata, beside the picture.
-    const bool keepAll = args.hasOption("-keepall") && !dvd.active;
+    // metadata, beside the picture; every stream of a DVD title with its chapter marks.
+    const bool keepAll = args.hasOption("-keepall") && (!dvd.active || dvd.everyStream);
 
     std::vector<std::string> translated;
     std::vector<std::string> userFilters;
@@ -786,6 +870,16 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
         }
     }
 
+    // A DVD title kept at its own size is shown at the shape its tables give, the shape a
+    // player shows it at.
+    if (dvd.active && !videoOff && !copyVideo && !discTarget && fit.empty() && !dvd.aspect.empty()) {
+        bool aspectGiven = false;
+        for (size_t i = 0; i + 1 < translated.size(); ++i)
+            aspectGiven = aspectGiven || translated[i] == "-aspect" || translated[i] == "-s";
+        if (!aspectGiven)
+            translated.insert(translated.end(), {"-aspect", dvd.aspect});
+    }
+
     if (audioOnly && !args.hasOption("-vn"))
         argv.push_back("-vn");
     if (!videoOff && !keepsOwnPixelFormat(videoCodec))
@@ -829,7 +923,11 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
     }
     if (dvd.active && !audioOff && !dvd.audioMap.empty())
         argv.insert(argv.end(), {"-map", dvd.audioMap});
-    if (keepAll)
+    std::vector<std::string> streamCodecs;
+    if (keepAll && dvd.active)
+        keepEveryDvdStream(argv, streamCodecs, dvd, extension, videoOff, audioOff, copyAudio,
+                           plan.notes);
+    else if (keepAll)
         keepEverything(argv, facts, extension, videoOff, audioOff, plan.notes);
     else if (videoCodec == "copy" && !dvd.active && facts && facts->known)
         // A copy keeps the picture and the first sound, the ones its check looked at.
@@ -847,6 +945,7 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
             translated.insert(translated.end(), {"-af", soundFilter});
     }
     argv.insert(argv.end(), translated.begin(), translated.end());
+    argv.insert(argv.end(), streamCodecs.begin(), streamCodecs.end());
     // A .vob without NAV packs does not play as DVD video.
     if (extension == "vob" && !args.hasOption("-f"))
         argv.insert(argv.end(), {"-f", "dvd"});

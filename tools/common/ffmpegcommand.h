@@ -15,6 +15,25 @@ struct DvdStreamPlan {
     std::string audioMap;    // "0:i:0x80", "0:a:0?" for the first audio stream, empty for none
     std::string subtitleMap; // "0:i:0x21" to burn in, empty for none
     long long probeSize = 0; // bytes ffmpeg must read before it has seen every chosen stream
+
+    // Every stream of the title (a keep-everything conversion, -keepall): the audio and
+    // subpicture streams the title set lists that occur in the sectors, in its order, each
+    // with its ISO 639-2 language (empty when none is known). Subpictures become subtitle
+    // tracks, none shown by default.
+    struct Track {
+        int id = 0; // the MPEG-PS id as ffmpeg numbers it
+        std::string language;
+    };
+    bool everyStream = false;
+    std::vector<Track> audioTracks;
+    std::vector<Track> subtitleTracks;
+    std::string palette;   // the subpictures' 16 colours, "rrggbb,..."; empty: ffmpeg guesses
+    std::string frameSize; // "720x480": the stored picture, the subtitles' canvas
+    // The picture's display shape as the title set gives it ("16:9", "4:3"): a picture kept
+    // at its own size is shown at it.
+    std::string aspect;
+    // The chapter marks (and nothing else) as an FFMETADATA text; empty for none.
+    std::string chapters;
 };
 
 // What the probe told of a file source (ProbeWriter::streamFacts): its length and its

@@ -1,6 +1,7 @@
 #include "register/conversion.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "dvd/dvdinput.h"
 #include "dvd/playpath.h"
 #include "dvd/sectorstream.h"
+#include "dvd/titleset.h"
 #include "process/capturedrun.h"
 #include "process/childprocess.h"
 #include "process/fdio.h"
@@ -127,17 +129,69 @@ bool readableAndClear(const DvdInput &input, const PlayPath &path, SectorStream 
     return true;
 }
 
-// Looks ahead in the chosen sectors for the chosen streams, so that ffmpeg probes far enough
-// to find one that starts late, and so that a stream missing from the range is left out
-// with a note rather than failing the conversion.
-bool planDvd(const DvdInput &input, SectorStream &sectors, PlayPath &path, DvdStreamPlan &plan,
-             std::vector<std::string> &notes, std::string &error)
+// The chapter marks of a path as an FFMETADATA text, in milliseconds.
+std::string chapterText(const PlayPath &path)
+{
+    const std::vector<dvd::ChapterMark> &marks = path.chapters();
+    if (marks.empty() || path.seconds() <= 0)
+        return {};
+    std::string text = ";FFMETADATA1\n";
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const double end = i + 1 < marks.size() ? marks[i + 1].seconds : path.seconds();
+        text += "[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + std::to_string(std::llround(marks[i].seconds * 1000)) +
+                "\nEND=" + std::to_string(std::llround(end * 1000)) + "\ntitle=Chapter " +
+                std::to_string(marks[i].chapter) + "\n";
+    }
+    return text;
+}
+
+// Every stream of the title set that occurs in the sectors, with its language, the
+// subpictures' colours and the chapter marks: a keep-everything conversion's streams.
+void planEveryStream(const dvd::TitleSet &tables, const PlayPath &path, const PackScanner &scanner,
+                     DvdStreamPlan &plan, long long &furthest, std::vector<std::string> &notes)
+{
+    plan.everyStream = true;
+    plan.audioMap.clear();
+    plan.subtitleMap.clear();
+    const auto take = [&](const std::vector<dvd::StreamFacts> &streams,
+                          std::vector<DvdStreamPlan::Track> &tracks, const char *kind) {
+        for (const dvd::StreamFacts &stream : streams) {
+            const std::optional<long long> pack = scanner.firstPack(stream.id);
+            if (!pack) {
+                notes.push_back(std::string(kind) + " stream " + DvdInput::hexId(stream.id) +
+                                " does not occur in this part of the title and was left out");
+                continue;
+            }
+            furthest = std::max(furthest, *pack);
+            tracks.push_back({stream.id, dvd::languageCode3(stream.language)});
+        }
+    };
+    take(tables.audioStreams, plan.audioTracks, "audio");
+    take(tables.subPicStreams, plan.subtitleTracks, "subpicture");
+    if (path.chain() >= 0 && size_t(path.chain()) < tables.chains.size()) {
+        const auto &palette = tables.chains[size_t(path.chain())].palette;
+        // A table without colours (all zero) leaves them to ffmpeg.
+        if (std::any_of(palette.begin(), palette.end(), [](uint32_t c) { return c != 0; })) {
+            for (uint32_t entry : palette)
+                plan.palette += (plan.palette.empty() ? "" : ",") + dvd::paletteRgb(entry);
+        }
+    }
+    plan.chapters = chapterText(path);
+}
+
+// Looks ahead in the chosen sectors for the chosen streams (every stream, for a conversion
+// that keeps everything), so that ffmpeg probes far enough to find one that starts late, and
+// so that a stream missing from the range is left out with a note rather than failing the
+// conversion.
+bool planDvd(const DvdInput &input, bool everyStream, SectorStream &sectors, PlayPath &path,
+             DvdStreamPlan &plan, std::vector<std::string> &notes, std::string &error)
 {
     if (!sectors.open(input.root(), input.titleSet(), &error))
         return false;
     // What the title plays between the two sectors; without readable tables, the one run.
-    path =
-        dvd::playPathOnDisc(input.root(), input.titleSet(), input.beginSector(), input.endSector());
+    std::optional<dvd::TitleSet> tables;
+    path = dvd::playPathOnDisc(input.root(), input.titleSet(), input.beginSector(),
+                               input.endSector(), &tables);
     if (path.empty()) {
         error = "the sector range " + std::to_string(input.beginSector()) + " to " +
                 std::to_string(input.endSector()) +
@@ -158,19 +212,30 @@ bool planDvd(const DvdInput &input, SectorStream &sectors, PlayPath &path, DvdSt
     plan.active = true;
     plan.audioMap = input.audioMap();
     plan.subtitleMap = input.subtitleMap();
+    if (tables) {
+        plan.aspect = tables->wide ? "16:9" : "4:3";
+        plan.frameSize = std::to_string(tables->width) + "x" + std::to_string(tables->height);
+    }
+    everyStream = everyStream && tables.has_value();
 
     std::vector<int> wanted;
-    if (input.audioStreamId() != 0)
-        wanted.push_back(input.audioStreamId());
-    if (input.subpictureStreamId() != 0)
-        wanted.push_back(input.subpictureStreamId());
-    if (wanted.empty())
+    if (everyStream) {
+        for (const auto *streams : {&tables->audioStreams, &tables->subPicStreams})
+            for (const dvd::StreamFacts &stream : *streams)
+                wanted.push_back(stream.id);
+    } else {
+        if (input.audioStreamId() != 0)
+            wanted.push_back(input.audioStreamId());
+        if (input.subpictureStreamId() != 0)
+            wanted.push_back(input.subpictureStreamId());
+    }
+    if (wanted.empty() && !everyStream)
         return true;
 
     PackScanner scanner(wanted);
     std::vector<unsigned char> buffer(kFeedChunk * kSectorSize);
     const long long last = std::min(path.sectorCount(), kScanLimit);
-    for (long long index = 0; index < last && !scanner.done();) {
+    for (long long index = 0; index < last && !scanner.done() && !wanted.empty();) {
         const size_t count = static_cast<size_t>(std::min<long long>(kFeedChunk, last - index));
         const long long got = path.read(sectors, index, count, buffer.data());
         if (got <= 0) {
@@ -182,23 +247,27 @@ bool planDvd(const DvdInput &input, SectorStream &sectors, PlayPath &path, DvdSt
     }
 
     long long furthest = 0;
-    if (input.audioStreamId() != 0) {
-        if (const auto pack = scanner.firstPack(input.audioStreamId())) {
-            furthest = std::max(furthest, *pack);
-        } else {
-            notes.push_back("audio stream " + DvdInput::hexId(input.audioStreamId()) +
-                            " does not occur in this part of the title; the first audio "
-                            "stream is used");
-            plan.audioMap = "0:a:0?";
+    if (everyStream) {
+        planEveryStream(*tables, path, scanner, plan, furthest, notes);
+    } else {
+        if (input.audioStreamId() != 0) {
+            if (const auto pack = scanner.firstPack(input.audioStreamId())) {
+                furthest = std::max(furthest, *pack);
+            } else {
+                notes.push_back("audio stream " + DvdInput::hexId(input.audioStreamId()) +
+                                " does not occur in this part of the title; the first audio "
+                                "stream is used");
+                plan.audioMap = "0:a:0?";
+            }
         }
-    }
-    if (input.subpictureStreamId() != 0) {
-        if (const auto pack = scanner.firstPack(input.subpictureStreamId())) {
-            furthest = std::max(furthest, *pack);
-        } else {
-            notes.push_back("subpicture stream " + DvdInput::hexId(input.subpictureStreamId()) +
-                            " does not occur in this part of the title; converting without it");
-            plan.subtitleMap.clear();
+        if (input.subpictureStreamId() != 0) {
+            if (const auto pack = scanner.firstPack(input.subpictureStreamId())) {
+                furthest = std::max(furthest, *pack);
+            } else {
+                notes.push_back("subpicture stream " + DvdInput::hexId(input.subpictureStreamId()) +
+                                " does not occur in this part of the title; converting without it");
+                plan.subtitleMap.clear();
+            }
         }
     }
     plan.probeSize = (furthest + 1) * static_cast<long long>(kSectorSize) + kProbeMargin;
@@ -561,7 +630,6 @@ int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const Sourc
               std::vector<std::string> &notes, Passes &passes, ConsoleRelay &console,
               long long startUs, double share)
 {
-    constexpr int kMostWrites = 5;
     const std::string &output = args.output();
     // A DVD title has its picture, and its sound where one was chosen.
     const bool hasVideo = !args.hasOption("-vn") && (dvdPlan.active || facts.count('V') > 0) &&
@@ -878,7 +946,8 @@ int runConversion(const EncoderArgs &args)
     if (dvdSource) {
         std::string error;
         dvd = DvdInput::parse(args.input(), &error);
-        if (!dvd || !planDvd(*dvd, sectors, dvdPath, dvdPlan, notes, error)) {
+        if (!dvd || !planDvd(*dvd, args.hasOption("-keepall"), sectors, dvdPath, dvdPlan, notes,
+                             error)) {
             printError(error);
             return 1;
         }
