@@ -3,7 +3,10 @@
 //      information file read (median of many runs; goal: under 50 ms);
 //   2. converting its first title with register.dat against HandBrakeCLI at the same
 //      x264 settings (median of a few runs; goal: ratio at most 1.0). HandBrakeCLI
-//      (Debian package handbrake-cli) is not a dependency: without it the pair is skipped.
+//      (Debian package handbrake-cli) is not a dependency: without it the pair is skipped;
+//   3. keeping the film disc's 16:9 title whole in MKV (every audio stream, the subtitles as
+//      tracks, the chapters; x264 medium at CRF 23) against HandBrakeCLI with the same
+//      choices (goal: ratio at most 1.0).
 // Usage: dvd_bench [RUNS]
 #include "core/commandstates.h"
 #include "core/fileimporter.h"
@@ -24,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <utility>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -98,12 +102,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const QString disc = QStringLiteral(MARLO_DVD_DIR);
-    if (!QFile::exists(disc + QStringLiteral("/.done")) &&
-        process::runCaptured(
-            {"bash", MARLO_SOURCE_DIR "/tests/fixtures/make_dvd.sh", disc.toStdString()})
-                .exitCode != 0) {
-        std::fprintf(stderr, "cannot make the test DVD in %s\n", qPrintable(disc));
-        return 1;
+    const QString film = QStringLiteral(MARLO_FILM_DVD_DIR);
+    for (const auto &[folder, script] : {std::pair{disc, "make_dvd.sh"}, std::pair{film, "make_film_dvd.sh"}}) {
+        if (!QFile::exists(folder + QStringLiteral("/.done")) &&
+            process::runCaptured({"bash", std::string(MARLO_SOURCE_DIR "/tests/fixtures/") + script,
+                                  folder.toStdString()})
+                    .exitCode != 0) {
+            std::fprintf(stderr, "cannot make the test DVD in %s\n", qPrintable(folder));
+            return 1;
+        }
     }
 
     // 1. Listing, as Add DVD lists a disc's folder.
@@ -242,5 +249,40 @@ int main(int argc, char **argv)
     std::printf("converting title 1: register.dat %.2f s, HandBrakeCLI %.2f s, ratio %.2f "
                 "(median of %d; goal: at most 1.0)\n",
                 median(ours), median(theirs), ratio, runs);
+
+    // 3. The film disc's title kept whole in MKV: the picture at its own size by x264 medium
+    // at CRF 23, every audio stream (AC-3 as it is, LPCM made FLAC), every subtitle as a
+    // track, the chapter marks; the options the MKV keeping everything profile gives.
+    if (!titleSectors(film.toStdString(), first, last)) {
+        std::fprintf(stderr, "cannot read title 1 of %s\n", qPrintable(film));
+        return 1;
+    }
+    const std::string whole = "vts://01*" + std::to_string(first) + "*" + std::to_string(last) +
+                              "*0x80*0*/" + film.toStdString();
+    std::vector<double> oursWhole, theirsWhole;
+    for (int i = 0; i < runs; ++i) {
+        const std::string a = work.filePath(QStringLiteral("whole%1.mkv").arg(i)).toStdString();
+        const std::string b = work.filePath(QStringLiteral("hb%1.mkv").arg(i)).toStdString();
+        oursWhole.push_back(secondsOf({MARLO_PROGRAM_DIR "/register.dat", "-y", "-i", whole,
+                                       "-vcodec", "libx264", "-preset", "medium", "-profile:v",
+                                       "high", "-acodec", "copy", "-keepall", "-crf", "23",
+                                       "-title", "Title_01", "-sn", a},
+                                      &ok));
+        if (!ok)
+            return 1;
+        theirsWhole.push_back(secondsOf(
+            {handbrake.toStdString(), "-i", film.toStdString(), "-t", "1", "-o", b, "-f",
+             "av_mkv", "-e", "x264", "--encoder-preset", "medium", "--encoder-profile", "high",
+             "-q", "23", "--crop", "0:0:0:0", "--auto-anamorphic", "--vfr", "--all-audio", "-E",
+             "copy", "--audio-copy-mask", "ac3,dts,mp2", "--audio-fallback", "flac16",
+             "--all-subtitles", "-m"},
+            &ok));
+        if (!ok)
+            return 1;
+    }
+    std::printf("keeping title 1 of the film disc whole in MKV: register.dat %.2f s, "
+                "HandBrakeCLI %.2f s, ratio %.2f (median of %d; goal: at most 1.0)\n",
+                median(oursWhole), median(theirsWhole), median(oursWhole) / median(theirsWhole),
+                runs);
     return 0;
 }

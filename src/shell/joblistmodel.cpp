@@ -30,6 +30,26 @@ int JobListModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+namespace
+{
+// A tool tip does not wrap plain text: long notes are broken at blanks.
+QString wrapped(const QString &text, int width = 90)
+{
+    QString result;
+    qsizetype lineStart = 0;
+    for (const QString &word : text.split(QLatin1Char(' '))) {
+        if (result.size() > lineStart && result.size() - lineStart + 1 + word.size() > width) {
+            result += QLatin1Char('\n');
+            lineStart = result.size();
+        } else if (result.size() > lineStart) {
+            result += QLatin1Char(' ');
+        }
+        result += word;
+    }
+    return result;
+}
+} // namespace
+
 QString JobListModel::failureText(const JobList &jobs, int row)
 {
     if (!jobs.isValidRow(row) || !jobs.isFailed(row))
@@ -65,8 +85,11 @@ QVariant JobListModel::data(const QModelIndex &index, int role) const
                 return why;
             // A converted row tells what the encoder noted on the way.
             if (m_jobs.state(row) == JobState::Done)
-                if (const QStringList notes = m_jobs.encoderNotes(row); !notes.isEmpty())
+                if (QStringList notes = m_jobs.encoderNotes(row); !notes.isEmpty()) {
+                    for (QString &note : notes)
+                        note = wrapped(note);
                     return notes.join(QLatin1Char('\n'));
+                }
         }
         return {};
     default:

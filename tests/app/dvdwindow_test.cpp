@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QTest>
 #include <QUrl>
 
@@ -92,6 +93,71 @@ TEST(DvdWindow, FolderToRowsViewsAndAConvertedTitle)
     EXPECT_EQ(jobs.status(0), QStringLiteral("Finish"))
         << jobs.encoderLines(0).join('\n').toStdString();
     EXPECT_EQ(QDir(output.path()).entryList(QDir::Files).size(), 1);
+    w.close();
+}
+
+// A 16:9 film kept whole through the window: the stream lists tell what MKV keeping every
+// track takes, and the file has every language, both subtitles and the chapters; a device
+// profile brings the row's own choice back.
+TEST(DvdWindow, AFilmKeptWholeInMkv)
+{
+    QTemporaryDir config, output;
+    BoxWatcher boxes;
+    ConverterApp app(QStringLiteral("marlo-dvd-converter"), testenv::programDir(), config.path());
+    MainWindow &w = app.mainWindow();
+    w.show();
+    QApplication::processEvents();
+    w.setText(output.path());
+    dropOnWindow(w, {testenv::fixtureDir() + QStringLiteral("/film_dvd")});
+    JobList &jobs = app.jobs();
+    ASSERT_GT(jobs.rowCount(), 0) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    auto *audio = w.findChild<QComboBox *>(QStringLiteral("cb_audio"));
+    auto *subtitles = w.findChild<QComboBox *>(QStringLiteral("cb_subtitle"));
+    ASSERT_TRUE(audio && subtitles);
+    jobs.selectOnly(0);
+
+    ASSERT_TRUE(app.chooseProfile(138));
+    QApplication::processEvents();
+    EXPECT_EQ(audio->count(), 1);
+    EXPECT_EQ(audio->currentText(), QStringLiteral("All audio (2)"));
+    EXPECT_EQ(subtitles->currentText(), QStringLiteral("All subtitles (2)"));
+    EXPECT_FALSE(audio->isEnabled());
+    EXPECT_FALSE(subtitles->isEnabled());
+    w.grab().save(testenv::programDir() + QStringLiteral("/../screenshots/dvd-kept-whole.png"));
+
+    for (int row = 0; row < jobs.rowCount(); ++row)
+        jobs.setChecked(row, row == 0);
+    app.session().startConversion();
+    ASSERT_TRUE(app.session().converting()) << boxes.texts.join(QLatin1Char('|')).toStdString();
+    waitFor([&] { return !app.session().converting(); }, 120000);
+    ASSERT_EQ(jobs.status(0), QStringLiteral("Finish"))
+        << jobs.encoderLines(0).join('\n').toStdString();
+    const QStringList files = QDir(output.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files.front(), QStringLiteral("Title_01.mkv"));
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=codec_type,display_aspect_ratio:stream_tags=language:"
+                                "format_tags=title"),
+                 QStringLiteral("-show_chapters"), QStringLiteral("-of"), QStringLiteral("compact"),
+                 output.filePath(files.front())});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QString report = QString::fromUtf8(probe.readAllStandardOutput());
+    EXPECT_TRUE(report.contains(QStringLiteral("codec_type=video|display_aspect_ratio=16:9")))
+        << report.toStdString();
+    EXPECT_EQ(report.count(QStringLiteral("codec_type=audio")), 2) << report.toStdString();
+    EXPECT_EQ(report.count(QStringLiteral("codec_type=subtitle")), 2) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("language=fre"))) << report.toStdString();
+    EXPECT_EQ(report.count(QStringLiteral("chapter|")), 3) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("title=Title_01"))) << report.toStdString();
+
+    // A device profile: the row's own choice again, to be changed.
+    ASSERT_TRUE(app.chooseProfile(126));
+    QApplication::processEvents();
+    EXPECT_EQ(audio->count(), 2);
+    EXPECT_TRUE(audio->isEnabled());
+    EXPECT_EQ(subtitles->itemText(0), QStringLiteral("No Subtitle"));
     w.close();
 }
 

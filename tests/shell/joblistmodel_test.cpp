@@ -81,7 +81,8 @@ TEST_F(ModelFixture, AConvertedRowTellsTheEncodersNotes)
     jobs.appendRow(QStringLiteral("noted"));
     jobs.appendRow(QStringLiteral("plain"));
     jobs.addEncoderLine(0, QStringLiteral("register.dat: note: the graphics card could not encode "
-                                          "this, so it was converted in software; no driver"));
+                                          "this, so it was converted in software; no driver: "
+                                          "no VA display found for device /dev/dri/renderD128"));
     jobs.addEncoderLine(0, QStringLiteral("[mp4 @ 0x1] a warning of ffmpeg's"));
     jobs.addEncoderLine(1, QStringLiteral("[mp4 @ 0x1] a warning of ffmpeg's"));
     for (int row : {0, 1}) {
@@ -91,6 +92,14 @@ TEST_F(ModelFixture, AConvertedRowTellsTheEncodersNotes)
     const QString notes = model.index(0, 4).data(Qt::ToolTipRole).toString();
     EXPECT_TRUE(notes.startsWith(QStringLiteral("note: the graphics card could not encode")))
         << notes.toStdString();
+    // A tool tip does not wrap: the long note comes in lines, every word kept.
+    EXPECT_TRUE(notes.contains(QLatin1Char('\n')));
+    for (const QString &line : notes.split(QLatin1Char('\n')))
+        EXPECT_LE(line.size(), 90) << line.toStdString();
+    EXPECT_EQ(QString(notes).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+              QStringLiteral("note: the graphics card could not encode this, so it was converted "
+                             "in software; no driver: no VA display found for device "
+                             "/dev/dri/renderD128"));
     EXPECT_FALSE(notes.contains(QStringLiteral("ffmpeg's")));
     EXPECT_FALSE(model.index(1, 4).data(Qt::ToolTipRole).isValid());
 }

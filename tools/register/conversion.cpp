@@ -147,8 +147,10 @@ std::string chapterText(const PlayPath &path)
 
 // Every stream of the title set that occurs in the sectors, with its language, the
 // subpictures' colours and the chapter marks: a keep-everything conversion's streams.
+// Subpictures an output does not take are only counted, for the note that says so.
 void planEveryStream(const dvd::TitleSet &tables, const PlayPath &path, const PackScanner &scanner,
-                     DvdStreamPlan &plan, long long &furthest, std::vector<std::string> &notes)
+                     bool subtitlesKept, DvdStreamPlan &plan, long long &furthest,
+                     std::vector<std::string> &notes)
 {
     plan.everyStream = true;
     plan.audioMap.clear();
@@ -167,7 +169,12 @@ void planEveryStream(const dvd::TitleSet &tables, const PlayPath &path, const Pa
         }
     };
     take(tables.audioStreams, plan.audioTracks, "audio");
-    take(tables.subPicStreams, plan.subtitleTracks, "subpicture");
+    if (subtitlesKept) {
+        take(tables.subPicStreams, plan.subtitleTracks, "subpicture");
+    } else {
+        for (const dvd::StreamFacts &stream : tables.subPicStreams)
+            plan.subtitleTracks.push_back({stream.id, {}});
+    }
     if (path.chain() >= 0 && size_t(path.chain()) < tables.chains.size()) {
         const auto &palette = tables.chains[size_t(path.chain())].palette;
         // A table without colours (all zero) leaves them to ffmpeg.
@@ -183,8 +190,9 @@ void planEveryStream(const dvd::TitleSet &tables, const PlayPath &path, const Pa
 // that keeps everything), so that ffmpeg probes far enough to find one that starts late, and
 // so that a stream missing from the range is left out with a note rather than failing the
 // conversion.
-bool planDvd(const DvdInput &input, bool everyStream, SectorStream &sectors, PlayPath &path,
-             DvdStreamPlan &plan, std::vector<std::string> &notes, std::string &error)
+bool planDvd(const DvdInput &input, bool everyStream, bool subtitlesKept, SectorStream &sectors,
+             PlayPath &path, DvdStreamPlan &plan, std::vector<std::string> &notes,
+             std::string &error)
 {
     if (!sectors.open(input.root(), input.titleSet(), &error))
         return false;
@@ -220,8 +228,10 @@ bool planDvd(const DvdInput &input, bool everyStream, SectorStream &sectors, Pla
 
     std::vector<int> wanted;
     if (everyStream) {
-        for (const auto *streams : {&tables->audioStreams, &tables->subPicStreams})
-            for (const dvd::StreamFacts &stream : *streams)
+        for (const dvd::StreamFacts &stream : tables->audioStreams)
+            wanted.push_back(stream.id);
+        for (const dvd::StreamFacts &stream : tables->subPicStreams)
+            if (subtitlesKept)
                 wanted.push_back(stream.id);
     } else {
         if (input.audioStreamId() != 0)
@@ -248,7 +258,7 @@ bool planDvd(const DvdInput &input, bool everyStream, SectorStream &sectors, Pla
 
     long long furthest = 0;
     if (everyStream) {
-        planEveryStream(*tables, path, scanner, plan, furthest, notes);
+        planEveryStream(*tables, path, scanner, subtitlesKept, plan, furthest, notes);
     } else {
         if (input.audioStreamId() != 0) {
             if (const auto pack = scanner.firstPack(input.audioStreamId())) {
@@ -946,8 +956,10 @@ int runConversion(const EncoderArgs &args)
     if (dvdSource) {
         std::string error;
         dvd = DvdInput::parse(args.input(), &error);
-        if (!dvd || !planDvd(*dvd, args.hasOption("-keepall"), sectors, dvdPath, dvdPlan, notes,
-                             error)) {
+        // Only Matroska takes the title's subpictures as tracks of their own.
+        const bool subtitlesKept = args.outputExtension() == "mkv" && !args.hasOption("-vn");
+        if (!dvd || !planDvd(*dvd, args.hasOption("-keepall"), subtitlesKept, sectors, dvdPath,
+                             dvdPlan, notes, error)) {
             printError(error);
             return 1;
         }
