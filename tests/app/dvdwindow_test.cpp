@@ -19,15 +19,30 @@
 
 #include <gtest/gtest.h>
 
-TEST(DvdWindow, FolderToRowsViewsAndAConvertedTitle)
+namespace
 {
+
+// The DVD edition's window, shown, converting into a folder of its own.
+struct DvdRig {
     QTemporaryDir config, output;
     BoxWatcher boxes;
-    ConverterApp app(QStringLiteral("marlo-dvd-converter"), testenv::programDir(), config.path());
+    ConverterApp app{QStringLiteral("marlo-dvd-converter"), testenv::programDir(), config.path()};
     MainWindow &w = app.mainWindow();
-    w.show();
-    QApplication::processEvents();
-    w.setText(output.path());
+
+    DvdRig()
+    {
+        w.show();
+        QApplication::processEvents();
+        w.setText(output.path());
+    }
+};
+
+} // namespace
+
+TEST(DvdWindow, FolderToRowsViewsAndAConvertedTitle)
+{
+    DvdRig rig;
+    auto &[config, output, boxes, app, w] = rig;
 
     // The disc's folder dropped on the window goes the way of Add DVD.
     dropOnWindow(w, {testenv::fixtureDir() + QStringLiteral("/dvd")});
@@ -101,13 +116,8 @@ TEST(DvdWindow, FolderToRowsViewsAndAConvertedTitle)
 // profile brings the row's own choice back.
 TEST(DvdWindow, AFilmKeptWholeInMkv)
 {
-    QTemporaryDir config, output;
-    BoxWatcher boxes;
-    ConverterApp app(QStringLiteral("marlo-dvd-converter"), testenv::programDir(), config.path());
-    MainWindow &w = app.mainWindow();
-    w.show();
-    QApplication::processEvents();
-    w.setText(output.path());
+    DvdRig rig;
+    auto &[config, output, boxes, app, w] = rig;
     dropOnWindow(w, {testenv::fixtureDir() + QStringLiteral("/film_dvd")});
     JobList &jobs = app.jobs();
     ASSERT_GT(jobs.rowCount(), 0) << boxes.texts.join(QLatin1Char('|')).toStdString();
