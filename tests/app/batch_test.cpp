@@ -96,7 +96,7 @@ TEST(Batch, ConvertsWhatItCanAndNamesWhatItCannot)
     EXPECT_EQ(filesIn(out).size(), 4u);
 }
 
-// The DVD edition converts every title of a disc folder.
+// The DVD edition converts every title of a disc folder, each kept whole.
 TEST(Batch, TheDvdEditionConvertsADiscsTitles)
 {
     TempDir root("marlo-batch");
@@ -112,7 +112,11 @@ TEST(Batch, TheDvdEditionConvertsADiscsTitles)
         ASSERT_TRUE(media) << name;
         EXPECT_GT(media->durationSeconds, 1.0) << name;
         EXPECT_EQ(media->videoCodec, "h264");
+        // Every language of the title (each has two); the picture subtitles, which MP4 does
+        // not carry, left out with a note.
+        EXPECT_EQ(media->audioStreams, 2) << name;
     }
+    EXPECT_NE(run.out.find("subtitle tracks are made of pictures"), std::string::npos) << run.out;
 }
 
 TEST(Batch, AWrongCommandLineIsRefusedWithItsReason)
