@@ -1,5 +1,6 @@
 #include "core/graphicscard.h"
 
+#include "core/commandline.h"
 #include "core/pipedrunner.h"
 
 #include <QPointer>
@@ -41,8 +42,9 @@ QString GraphicsCard::deviceFor(const QString &profileOptions) const
 {
     if (device.isEmpty())
         return {};
-    // The last picture codec of the options is the one used.
-    const QStringList words = profileOptions.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // The last picture codec of the options is the one used; the options are read as the
+    // encoder reads them (a quoted title is one word, whatever it says).
+    const QStringList words = splitCommandLine(profileOptions);
     QString codec;
     for (qsizetype i = 0; i + 1 < words.size(); ++i)
         if (words[i] == QLatin1String("-vcodec") || words[i] == QLatin1String("-c:v") ||

@@ -41,8 +41,8 @@ struct Language {
     const char *name;
 };
 
-// ISO 639-1 with the ISO 639-2 codes Matroska takes, plus the 1988 codes (iw, in, ji) that
-// some authoring tools still write.
+// ISO 639-1 with the ISO 639-2 codes Matroska takes (none for Serbo-Croatian, which has
+// none), plus the 1988 codes (iw, in, ji) that some authoring tools still write.
 // Names stay plain ASCII without parentheses: the description is split at "(" and ")".
 // clang-format off
 constexpr Language kLanguages[] = {
@@ -94,7 +94,7 @@ constexpr Language kLanguages[] = {
     {"rn", "run", "Rundi"}, {"ro", "rum", "Romanian"}, {"ru", "rus", "Russian"},
     {"rw", "kin", "Kinyarwanda"}, {"sa", "san", "Sanskrit"}, {"sc", "srd", "Sardinian"},
     {"sd", "snd", "Sindhi"}, {"se", "sme", "Northern Sami"}, {"sg", "sag", "Sango"},
-    {"sh", "hbs", "Serbo-Croatian"}, {"si", "sin", "Sinhala"}, {"sk", "slo", "Slovak"},
+    {"sh", "", "Serbo-Croatian"}, {"si", "sin", "Sinhala"}, {"sk", "slo", "Slovak"},
     {"sl", "slv", "Slovenian"}, {"sm", "smo", "Samoan"}, {"sn", "sna", "Shona"},
     {"so", "som", "Somali"}, {"sq", "alb", "Albanian"}, {"sr", "srp", "Serbian"},
     {"ss", "ssw", "Swati"}, {"st", "sot", "Sotho"}, {"su", "sun", "Sundanese"},
@@ -228,6 +228,10 @@ std::optional<ChainTables> programChainAt(const FileBytes &file, uint64_t at)
         tables.subPicControl[i] = file.u32(at + offsetof(pgc_t, subp_control) + 4 * i);
     for (size_t i = 0; i < tables.chain.palette.size(); ++i)
         tables.chain.palette[i] = file.u32(at + offsetof(pgc_t, palette) + 4 * i);
+    for (int i = 0; i < kMaxAudioStreams; ++i)
+        tables.chain.audioPlayed[size_t(i)] = (tables.audioControl[i] & 0x8000) != 0;
+    for (int i = 0; i < kMaxSubPicStreams; ++i)
+        tables.chain.subPicPlayed[size_t(i)] = (tables.subPicControl[i] & 0x80000000u) != 0;
     if (!hasCells)
         return tables;
     tables.chain.cells.reserve(cells);
@@ -600,7 +604,7 @@ std::string languageCode3(const std::string &code2)
     if (code2.size() != 2)
         return {};
     const Language *language = languageOf(uint16_t(uint8_t(code2[0]) << 8 | uint8_t(code2[1])));
-    return language ? language->code3 : std::string();
+    return language ? std::string(language->code3) : std::string();
 }
 
 std::string paletteRgb(uint32_t entry)

@@ -43,6 +43,10 @@ struct ProgramChain {
     std::vector<Cell> cells;
     // The subpictures' colours, 0x00YYCrCb as the table gives them.
     std::array<uint32_t, 16> palette{};
+    // The title set's audio and subpicture streams (in its order) the chain plays: a title
+    // need not use every stream its title set lists.
+    std::array<bool, 8> audioPlayed{};
+    std::array<bool, 32> subPicPlayed{};
 };
 
 // An audio or subpicture stream of a title set: its MPEG-PS id as ffmpeg numbers it (AC3

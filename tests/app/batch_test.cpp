@@ -116,7 +116,7 @@ TEST(Batch, TheDvdEditionConvertsADiscsTitles)
         // not carry, left out with a note.
         EXPECT_EQ(media->audioStreams, 2) << name;
     }
-    EXPECT_NE(run.out.find("subtitle tracks are made of pictures"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("subtitle tracks are pictures"), std::string::npos) << run.out;
 }
 
 TEST(Batch, AWrongCommandLineIsRefusedWithItsReason)

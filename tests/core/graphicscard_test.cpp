@@ -46,4 +46,7 @@ TEST(GraphicsCard, ReadsTheEncodersAnswer)
     EXPECT_TRUE(card.deviceFor(QStringLiteral("-vcodec libx265")).isEmpty());
     EXPECT_TRUE(card.deviceFor(QStringLiteral("-vcodec libx264 -vcodec copy")).isEmpty());
     EXPECT_TRUE(card.deviceFor(QStringLiteral("-acodec aac")).isEmpty());
+    // A DVD row's name is one word of the options, whatever it says.
+    EXPECT_TRUE(
+        card.deviceFor(QStringLiteral("-vcodec libx265 -title \"x -vcodec libx264\"")).isEmpty());
 }

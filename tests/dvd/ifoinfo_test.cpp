@@ -383,7 +383,7 @@ TEST(IfoLanguages, TwoLetterCodesBecomeMatroskasThreeLetterOnes)
         const char *two;
         const char *three;
     } cases[] = {{"en", "eng"}, {"fr", "fre"}, {"de", "ger"}, {"zh", "chi"}, {"nl", "dut"},
-                 {"iw", "heb"}, {"xx", ""},    {"", ""},      {"e", ""},     {"eng", ""}};
+                 {"iw", "heb"}, {"sh", ""},  {"xx", ""},    {"", ""},      {"e", ""},     {"eng", ""}};
     for (const auto &c : cases)
         EXPECT_EQ(dvd::languageCode3(c.two), c.three) << c.two;
 }

@@ -353,6 +353,46 @@ TEST(FfmpegCommand, EveryStreamOfADvdTitleIsATrackOfItsOwn)
     EXPECT_LT(findRun(argv, {"-acodec", "copy"}), findRun(argv, {"-c:a:1", "flac"}));
 }
 
+// Several sound tracks are measured in one reading, each by a meter of its own, and each is
+// evened out by its own filter after the profile's.
+TEST(FfmpegCommand, EverySoundTrackIsEvenedOutOnItsOwn)
+{
+    const auto parsed = EncoderArgs::parse({"-y", "-i", "in.mkv", "-t", "60", "-acodec", "aac",
+                                            "-af", "volume=2", "out.mp4"});
+    ASSERT_TRUE(parsed);
+    const EncoderArgs &args = *parsed;
+    const Args measure =
+        FfmpegCommand::loudnessMeasurement(args, {}, "ffmpeg", {"0:a:0", "0:a:1"});
+    const std::string graph = measure[size_t(findRun(measure, {"-filter_complex"}) + 1)];
+    EXPECT_EQ(graph.find("[0:a:0]loudnorm="), 0u) << graph;
+    EXPECT_NE(graph.find(";[0:a:1]loudnorm="), std::string::npos) << graph;
+    EXPECT_GE(findRun(measure, {"-map", "[m0]", "-t", "60", "-f", "null", "-", "-map", "[m1]",
+                                "-t", "60", "-f", "null", "-"}),
+              0)
+        << joined(measure);
+
+    // What the two meters print, in the order they end, and a third that said nothing.
+    const auto report = [](int k, const char *level) {
+        return "[Parsed_loudnorm_" + std::to_string(k) + " @ 0x5]\n{\n\t\"input_i\" : \"" + level +
+               "\",\n\t\"input_tp\" : \"-3.0\",\n\t\"input_lra\" : \"1.0\",\n\t\"input_thresh\" : "
+               "\"-30.0\",\n\t\"target_offset\" : \"0.1\"\n}\n";
+    };
+    const std::vector<std::string> filters =
+        FfmpegCommand::loudnessFilters(report(1, "-30.5") + report(0, "-20.5"), 3);
+    ASSERT_EQ(filters.size(), 3u);
+    EXPECT_NE(filters[0].find("measured_I=-20.5"), std::string::npos) << filters[0];
+    EXPECT_NE(filters[1].find("measured_I=-30.5"), std::string::npos) << filters[1];
+    EXPECT_TRUE(filters[2].empty());
+
+    const Args argv = FfmpegCommand::build(args, {}, "ffmpeg", filters).argv;
+    EXPECT_GE(findRun(argv, {"-filter:a:0", "volume=2," + filters[0]}), 0) << joined(argv);
+    EXPECT_GE(findRun(argv, {"-filter:a:1", "volume=2," + filters[1]}), 0) << joined(argv);
+    EXPECT_EQ(findRun(argv, {"-filter:a:2"}), -1) << "a track not measured keeps its loudness";
+    // One filter serves every track, as before.
+    const Args one = FfmpegCommand::build(args, {}, "ffmpeg", {filters[0]}).argv;
+    EXPECT_GE(findRun(one, {"-af", "volume=2," + filters[0]}), 0) << joined(one);
+}
+
 TEST(FfmpegCommand, KeepingEverythingMapsEveryTrackTheContainerTakes)
 {
     const tools::SourceFacts facts = tools::SourceFacts::parse(

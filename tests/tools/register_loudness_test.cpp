@@ -13,12 +13,13 @@ using namespace toolsupport;
 namespace
 {
 
-// The integrated loudness of the file's sound, in LUFS, as the ebur128 filter reports it.
-double integratedLoudness(const std::string &path)
+// The integrated loudness of the file's sound (its first track, or the one given), in LUFS,
+// as the ebur128 filter reports it.
+double integratedLoudness(const std::string &path, int track = 0)
 {
     const process::CapturedRun run = process::runCaptured(
-        {"ffmpeg", "-nostdin", "-nostats", "-i", "file:" + path, "-af", "ebur128", "-f", "null",
-         "-"},
+        {"ffmpeg", "-nostdin", "-nostats", "-i", "file:" + path, "-map",
+         "0:a:" + std::to_string(track), "-af", "ebur128", "-f", "null", "-"},
         true);
     const size_t summary = run.out.rfind("Integrated loudness:");
     const size_t at = summary == std::string::npos ? summary : run.out.find("I:", summary);
@@ -104,4 +105,14 @@ TEST(RegisterLoudness, ADvdTitleIsEvenedOut)
                                  "-s", "320x240", "-evenloudness", output});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NEAR(integratedLoudness(output), -16.0, 1.0);
+
+    // Kept whole, each of its two sound tracks (AC-3 and MPEG audio) is measured and evened
+    // out on its own.
+    const std::string whole = dir.file("whole.mp4");
+    const process::CapturedRun kept =
+        runTool("register.dat", {"-y", "-i", title, "-vcodec", "libx264", "-acodec", "aac", "-ab",
+                                 "128000", "-ac", "2", "-keepall", "-evenloudness", "-sn", whole});
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    for (int track : {0, 1})
+        EXPECT_NEAR(integratedLoudness(whole, track), -16.0, 1.0) << "track " << track;
 }

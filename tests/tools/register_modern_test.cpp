@@ -127,11 +127,12 @@ std::string titleInput(int titleSet, long long first, long long last)
     return text + filmDvdDir();
 }
 
-// Matroska and MP4 name languages by ISO 639-2; the disc by ISO 639-1.
-std::vector<std::string> longNames(const std::vector<std::string> &codes)
+// Matroska names languages by ISO 639-2's bibliographic codes, MP4 by its terminology
+// codes; the disc by ISO 639-1.
+std::vector<std::string> longNames(const std::vector<std::string> &codes, bool mp4 = false)
 {
     const std::map<std::string, std::string> names = {
-        {"en", "eng"}, {"fr", "fre"}, {"de", "ger"}};
+        {"en", "eng"}, {"fr", mp4 ? "fra" : "fre"}, {"de", mp4 ? "deu" : "ger"}};
     std::vector<std::string> result;
     for (const std::string &code : codes)
         result.push_back(names.count(code) ? names.at(code) : "und");
@@ -359,7 +360,7 @@ TEST(RegisterModern, ADvdTitleKeptWholeHasItsShapeLanguagesSubtitlesAndChapters)
     EXPECT_EQ(ffprobe(mp4, {"-select_streams", "a", "-show_entries", "stream=codec_name"}),
               (std::vector<std::string>{"aac", "aac"}));
     EXPECT_EQ(ffprobe(mp4, {"-select_streams", "a", "-show_entries", "stream_tags=language"}),
-              longNames(film.audioLanguages));
+              longNames(film.audioLanguages, true));
     EXPECT_NEAR(toneFrequency(mp4, 1), 880, 30);
     EXPECT_TRUE(ffprobe(mp4, {"-select_streams", "s", "-show_entries", "stream=codec_name"}).empty());
     EXPECT_EQ(numbers(ffprobe(mp4, {"-show_entries", "chapter=start_time"})).size(), 3u);
@@ -406,7 +407,7 @@ TEST(RegisterModern, APartOfADvdTitleKeepsItsOwnChaptersAndStreams)
               longNames(film.audioLanguages));
     EXPECT_EQ(ffprobe(part, {"-select_streams", "s", "-show_entries", "stream_tags=language"}),
               (std::vector<std::string>{"fre"}));
-    EXPECT_NE(run.err.find("0x20 does not occur"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("0x20 was not found in this part of the title"), std::string::npos) << run.err;
 }
 
 TEST(RegisterModern, AFourByThreeDvdTitleKeepsItsShape)

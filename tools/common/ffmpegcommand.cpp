@@ -309,21 +309,58 @@ std::string reportValue(const std::string &report, const std::string &key)
 
 std::vector<std::string> FfmpegCommand::loudnessMeasurement(const EncoderArgs &args,
                                                             const DvdStreamPlan &dvd,
-                                                            const std::string &program)
+                                                            const std::string &program,
+                                                            const std::vector<std::string> &tracks)
 {
     std::vector<std::string> argv = {program, "-nostdin", "-hide_banner", "-nostats",
                                      "-progress", "pipe:3"};
     appendInput(argv, args, dvd);
-    if (dvd.active)
-        argv.insert(argv.end(), {"-map", dvd.audioMap.empty() ? "0:a:0?" : dvd.audioMap});
     // The part of the source the conversion takes.
+    std::vector<std::string> part;
     for (const EncoderOption &option : args.outputOptions())
         if (oneOf(option.name, {"-ss", "-t", "-to"}) && option.hasValue)
-            argv.insert(argv.end(), {option.name, option.value});
-    argv.insert(argv.end(), {"-vn", "-sn", "-dn", "-af",
-                             std::string("loudnorm=") + kLoudnessTarget + ":print_format=json",
-                             "-f", "null", "-"});
+            part.insert(part.end(), {option.name, option.value});
+    const std::string meter = std::string("loudnorm=") + kLoudnessTarget + ":print_format=json";
+    if (tracks.size() <= 1) {
+        if (!tracks.empty())
+            argv.insert(argv.end(), {"-map", tracks.front()});
+        else if (dvd.active)
+            argv.insert(argv.end(), {"-map", dvd.audioMap.empty() ? "0:a:0?" : dvd.audioMap});
+        argv.insert(argv.end(), part.begin(), part.end());
+        argv.insert(argv.end(), {"-vn", "-sn", "-dn", "-af", meter, "-f", "null", "-"});
+        return argv;
+    }
+    // Several tracks in one reading of the source: meter k is the graph's loudnorm k.
+    std::string graph;
+    for (size_t k = 0; k < tracks.size(); ++k)
+        graph += (k ? ";[" : "[") + tracks[k] + "]" + meter + "[m" + std::to_string(k) + "]";
+    argv.insert(argv.end(), {"-filter_complex", graph});
+    for (size_t k = 0; k < tracks.size(); ++k) {
+        argv.insert(argv.end(), {"-map", "[m" + std::to_string(k) + "]"});
+        argv.insert(argv.end(), part.begin(), part.end());
+        argv.insert(argv.end(), {"-f", "null", "-"});
+    }
     return argv;
+}
+
+std::vector<std::string> FfmpegCommand::loudnessFilters(const std::string &measurementOutput,
+                                                        size_t tracks)
+{
+    if (tracks <= 1)
+        return {loudnessFilter(measurementOutput)};
+    // Each meter prints its report under its own name.
+    std::vector<std::string> filters;
+    for (size_t k = 0; k < tracks; ++k) {
+        const std::string name = "[Parsed_loudnorm_" + std::to_string(k) + " ";
+        const size_t at = measurementOutput.find(name);
+        const size_t next = at == std::string::npos
+                                ? at
+                                : measurementOutput.find("[Parsed_loudnorm_", at + name.size());
+        filters.push_back(at == std::string::npos
+                              ? std::string()
+                              : loudnessFilter(measurementOutput.substr(at, next - at)));
+    }
+    return filters;
 }
 
 std::string FfmpegCommand::loudnessFilter(const std::string &measurementOutput)
@@ -413,6 +450,21 @@ void keepEverything(std::vector<std::string> &argv, const SourceFacts *facts,
 // (copied, but LPCM, which no container takes as the disc has it, made lossless FLAC),
 // each subpicture stream as a subtitle track of DVD bitmaps in the title's colours where
 // the container takes them (Matroska), none shown by default, and the chapter marks.
+// MP4 names languages by ISO 639-2's terminology codes where they differ from the
+// bibliographic ones Matroska takes.
+std::string terminologyCode(const std::string &code)
+{
+    static const std::pair<const char *, const char *> kCodes[] = {
+        {"alb", "sqi"}, {"arm", "hye"}, {"baq", "eus"}, {"bur", "mya"}, {"chi", "zho"},
+        {"cze", "ces"}, {"dut", "nld"}, {"fre", "fra"}, {"geo", "kat"}, {"ger", "deu"},
+        {"gre", "ell"}, {"ice", "isl"}, {"mac", "mkd"}, {"mao", "mri"}, {"may", "msa"},
+        {"per", "fas"}, {"rum", "ron"}, {"slo", "slk"}, {"tib", "bod"}, {"wel", "cym"}};
+    for (const auto &[bibliographic, terminology] : kCodes)
+        if (code == bibliographic)
+            return terminology;
+    return code;
+}
+
 // The codecs' options go into `codecs`, which follows the profile's own options: ffmpeg
 // takes the last of the options that name a stream.
 void keepEveryDvdStream(std::vector<std::string> &argv, std::vector<std::string> &codecs,
@@ -430,7 +482,11 @@ void keepEveryDvdStream(std::vector<std::string> &argv, std::vector<std::string>
         const std::string index = std::to_string(i);
         argv.insert(argv.end(), {"-map", streamMap(track.id)});
         if (!track.language.empty())
-            codecs.insert(codecs.end(), {"-metadata:s:a:" + index, "language=" + track.language});
+            codecs.insert(codecs.end(),
+                          {"-metadata:s:a:" + index,
+                           "language=" + (oneOf(extension, {"mp4", "m4v", "mov"})
+                                              ? terminologyCode(track.language)
+                                              : track.language)});
         if (copyAudio && (track.id & 0xf8) == 0xa0)
             codecs.insert(codecs.end(), {"-c:a:" + index, matroska ? "flac" : "aac"});
     }
@@ -455,11 +511,12 @@ void keepEveryDvdStream(std::vector<std::string> &argv, std::vector<std::string>
             codecs.insert(codecs.end(), {"-palette", dvd.palette});
     } else if (!videoOff && subtitles > 0) {
         notes.push_back(std::string("the title's ") +
-                        (subtitles == 1 ? "subtitle track is made of pictures, which a ."
+                        (subtitles == 1 ? "subtitle track is pictures, which players do not "
+                                          "take from a ."
                                         : std::to_string(subtitles) +
-                                              " subtitle tracks are made of pictures, which a .") +
-                        extension + " file does not carry; " +
-                        (subtitles == 1 ? "it was" : "they were") +
+                                              " subtitle tracks are pictures, which players do "
+                                              "not take from a .") +
+                        extension + " file; " + (subtitles == 1 ? "it was" : "they were") +
                         " left out (MKV keeping everything keeps them)");
     }
     if (!dvd.chapters.empty())
@@ -670,7 +727,8 @@ bool FitSearch::record(long long bytes)
 }
 
 FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dvd,
-                                const std::string &program, const std::string &soundFilter,
+                                const std::string &program,
+                                const std::vector<std::string> &soundFilters,
                                 const SourceFacts *facts)
 {
     FfmpegPlan plan;
@@ -872,7 +930,9 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
 
     // A DVD title kept at its own size is shown at the shape its tables give, the shape a
     // player shows it at.
-    if (dvd.active && !videoOff && !copyVideo && !discTarget && fit.empty() && !dvd.aspect.empty()) {
+    // (A cropped picture has another shape: it is left to ffmpeg.)
+    if (dvd.active && !videoOff && !copyVideo && !discTarget && fit.empty() && !cropping &&
+        !dvd.aspect.empty()) {
         bool aspectGiven = false;
         for (size_t i = 0; i + 1 < translated.size(); ++i)
             aspectGiven = aspectGiven || translated[i] == "-aspect" || translated[i] == "-s";
@@ -933,8 +993,9 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
         // A copy keeps the picture and the first sound, the ones its check looked at.
         argv.insert(argv.end(), {"-map", "0:V:0?", "-map", "0:a:0?"});
 
-    if (!soundFilter.empty() && !audioOff && !copyAudio) {
+    if (soundFilters.size() == 1 && !soundFilters.front().empty() && !audioOff && !copyAudio) {
         // After the profile's own sound filter, in one chain.
+        const std::string &soundFilter = soundFilters.front();
         bool merged = false;
         for (size_t i = 0; i + 1 < translated.size(); ++i)
             if (oneOf(translated[i], {"-af", "-filter:a"})) {
@@ -943,6 +1004,17 @@ FfmpegPlan FfmpegCommand::build(const EncoderArgs &args, const DvdStreamPlan &dv
             }
         if (!merged)
             translated.insert(translated.end(), {"-af", soundFilter});
+    } else if (soundFilters.size() > 1 && !audioOff && !copyAudio) {
+        // One filter for each sound track, each after the profile's own.
+        std::string own;
+        for (size_t i = 0; i + 1 < translated.size(); ++i)
+            if (oneOf(translated[i], {"-af", "-filter:a"}))
+                own = translated[i + 1];
+        for (size_t k = 0; k < soundFilters.size(); ++k) {
+            const std::string chain = joinFilters({own, soundFilters[k]});
+            if (!chain.empty() && !soundFilters[k].empty())
+                streamCodecs.insert(streamCodecs.end(), {"-filter:a:" + std::to_string(k), chain});
+        }
     }
     argv.insert(argv.end(), translated.begin(), translated.end());
     argv.insert(argv.end(), streamCodecs.begin(), streamCodecs.end());

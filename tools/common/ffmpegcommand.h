@@ -113,11 +113,12 @@ struct FfmpegPlan {
 class FfmpegCommand
 {
 public:
-    // soundFilter goes after the profile's own sound filters (the loudness of an even-out).
-    // facts, when given, lets a keep-everything conversion map every track of a file.
+    // soundFilters go after the profile's own sound filters (the loudness of an even-out): one
+    // for every sound track, or one for all. facts, when given, lets a keep-everything
+    // conversion map every track of a file.
     static FfmpegPlan build(const EncoderArgs &args, const DvdStreamPlan &dvd = {},
                             const std::string &program = "ffmpeg",
-                            const std::string &soundFilter = {},
+                            const std::vector<std::string> &soundFilters = {},
                             const SourceFacts *facts = nullptr);
 
     // "Even out loudness": the call that measures the source's sound (EBU R128), and the
@@ -125,11 +126,16 @@ public:
     // that call printed; empty when the measurement says nothing usable (no sound,
     // silence).
     // The measurement reads the same input as the conversion (a DVD title from its pipe)
-    // and reports its progress on descriptor 3.
+    // and reports its progress on descriptor 3. Given several tracks (maps such as
+    // "0:i:0x80" or "0:a:1"), it measures each in the same reading, and loudnessFilters
+    // gives each its filter, in their order.
     static std::vector<std::string> loudnessMeasurement(const EncoderArgs &args,
                                                         const DvdStreamPlan &dvd = {},
-                                                        const std::string &program = "ffmpeg");
+                                                        const std::string &program = "ffmpeg",
+                                                        const std::vector<std::string> &tracks = {});
     static std::string loudnessFilter(const std::string &measurementOutput);
+    static std::vector<std::string> loudnessFilters(const std::string &measurementOutput,
+                                                    size_t tracks);
 
     // Current encoder name for a codec name the old encoder knew.
     static std::string modernCodec(const std::string &name, bool audio);

@@ -145,6 +145,26 @@ std::string chapterText(const PlayPath &path)
     return text;
 }
 
+// Whether the chain plays the title set's i-th audio (or subpicture) stream; a range no chain
+// holds plays them all.
+bool playedBy(const dvd::ProgramChain *chain, bool audio, size_t i)
+{
+    if (!chain)
+        return true;
+    return audio ? i < chain->audioPlayed.size() && chain->audioPlayed[i]
+                 : i < chain->subPicPlayed.size() && chain->subPicPlayed[i];
+}
+
+// What the look-ahead read of a path: all of it, or its first minutes.
+std::string scannedPart(const PlayPath &path)
+{
+    if (path.sectorCount() <= kScanLimit || path.seconds() <= 0)
+        return "this part of the title";
+    const double seconds = path.seconds() * double(kScanLimit) / double(path.sectorCount());
+    return "the first " + std::to_string(std::max(1L, std::lround(seconds / 60))) +
+           " minutes of this part of the title";
+}
+
 // Every stream of the title set that occurs in the sectors, with its language, the
 // subpictures' colours and the chapter marks: a keep-everything conversion's streams.
 // Subpictures an output does not take are only counted, for the note that says so.
@@ -155,13 +175,25 @@ void planEveryStream(const dvd::TitleSet &tables, const PlayPath &path, const Pa
     plan.everyStream = true;
     plan.audioMap.clear();
     plan.subtitleMap.clear();
+    const dvd::ProgramChain *chain =
+        path.chain() >= 0 && size_t(path.chain()) < tables.chains.size()
+            ? &tables.chains[size_t(path.chain())]
+            : nullptr;
     const auto take = [&](const std::vector<dvd::StreamFacts> &streams,
                           std::vector<DvdStreamPlan::Track> &tracks, const char *kind) {
-        for (const dvd::StreamFacts &stream : streams) {
+        for (size_t i = 0; i < streams.size(); ++i) {
+            const dvd::StreamFacts &stream = streams[i];
+            if (!playedBy(chain, kind[0] == 'a', i))
+                continue; // another title's stream
+            const bool twice = std::any_of(tracks.begin(), tracks.end(), [&](const auto &track) {
+                return track.id == stream.id;
+            });
+            if (twice)
+                continue;
             const std::optional<long long> pack = scanner.firstPack(stream.id);
             if (!pack) {
                 notes.push_back(std::string(kind) + " stream " + DvdInput::hexId(stream.id) +
-                                " does not occur in this part of the title and was left out");
+                                " was not found in " + scannedPart(path) + " and was left out");
                 continue;
             }
             furthest = std::max(furthest, *pack);
@@ -169,11 +201,15 @@ void planEveryStream(const dvd::TitleSet &tables, const PlayPath &path, const Pa
         }
     };
     take(tables.audioStreams, plan.audioTracks, "audio");
+    // A title whose listed sound is nowhere found still has the sound ffmpeg finds.
+    if (plan.audioTracks.empty())
+        plan.audioMap = "0:a:0?";
     if (subtitlesKept) {
         take(tables.subPicStreams, plan.subtitleTracks, "subpicture");
     } else {
-        for (const dvd::StreamFacts &stream : tables.subPicStreams)
-            plan.subtitleTracks.push_back({stream.id, {}});
+        for (size_t i = 0; i < tables.subPicStreams.size(); ++i)
+            if (playedBy(chain, false, i))
+                plan.subtitleTracks.push_back({tables.subPicStreams[i].id, {}});
     }
     if (path.chain() >= 0 && size_t(path.chain()) < tables.chains.size()) {
         const auto &palette = tables.chains[size_t(path.chain())].palette;
@@ -228,11 +264,16 @@ bool planDvd(const DvdInput &input, bool everyStream, bool subtitlesKept, Sector
 
     std::vector<int> wanted;
     if (everyStream) {
-        for (const dvd::StreamFacts &stream : tables->audioStreams)
-            wanted.push_back(stream.id);
-        for (const dvd::StreamFacts &stream : tables->subPicStreams)
-            if (subtitlesKept)
-                wanted.push_back(stream.id);
+        // Only the streams the title plays are looked for: the others would have the whole
+        // look-ahead read in vain.
+        const dvd::ProgramChain *chain =
+            path.chain() >= 0 ? &tables->chains[size_t(path.chain())] : nullptr;
+        for (size_t i = 0; i < tables->audioStreams.size(); ++i)
+            if (playedBy(chain, true, i))
+                wanted.push_back(tables->audioStreams[i].id);
+        for (size_t i = 0; subtitlesKept && i < tables->subPicStreams.size(); ++i)
+            if (playedBy(chain, false, i))
+                wanted.push_back(tables->subPicStreams[i].id);
     } else {
         if (input.audioStreamId() != 0)
             wanted.push_back(input.audioStreamId());
@@ -636,7 +677,7 @@ SourceFacts sourceFacts(const std::string &input, const std::string &muxer, std:
 // rate that fills the size; a file over the size (or well under it) is written again at
 // a corrected rate. The file takes the output's name only once it fits.
 int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const SourceFacts &facts,
-              long long targetBytes, const std::string &soundFilter,
+              long long targetBytes, const std::vector<std::string> &soundFilter,
               std::vector<std::string> &notes, Passes &passes, ConsoleRelay &console,
               long long startUs, double share)
 {
@@ -645,7 +686,8 @@ int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const Sourc
     const bool hasVideo = !args.hasOption("-vn") && (dvdPlan.active || facts.count('V') > 0) &&
                           !FfmpegCommand::isAudioOnlyExtension(args.outputExtension());
     const bool hasAudio = !args.hasOption("-an") &&
-                          (dvdPlan.active ? !dvdPlan.audioMap.empty() : facts.count('A') > 0);
+                          (dvdPlan.active ? !dvdPlan.audioMap.empty() || !dvdPlan.audioTracks.empty()
+                                          : facts.count('A') > 0);
     long long askedAudio = 128000;
     if (const auto rate = args.lastValue("-ab"))
         askedAudio = std::max(8000LL, std::atoll(rate->c_str()));
@@ -1006,13 +1048,22 @@ int runConversion(const EncoderArgs &args)
         args.lastValue("-acodec").value_or(args.lastValue("-c:a").value_or("")) == "copy";
     // Even out loudness: the sound is measured first, in a pass of its own (a tenth of the
     // progress), and the conversion brings it to the target in one linear step.
-    std::string soundFilter;
+    std::vector<std::string> soundFilter;
     ConsoleRelay console(args.outputExtension() == "amr");
     long long startUs = 0;
     double share = 1;
     if (args.hasOption("-evenloudness") && !args.hasOption("-an") && !audioCopied) {
+        // Every sound track kept is measured and evened out on its own.
+        std::vector<std::string> tracks;
+        if (dvdPlan.everyStream && keepAll) {
+            for (const DvdStreamPlan::Track &track : dvdPlan.audioTracks)
+                tracks.push_back("0:i:" + DvdInput::hexId(track.id));
+        } else if (!dvdSource && keepAll && facts.count('A') > 1) {
+            for (int k = 0; k < facts.count('A'); ++k)
+                tracks.push_back("0:a:" + std::to_string(k));
+        }
         FfmpegPlan measure;
-        measure.argv = FfmpegCommand::loudnessMeasurement(args, dvdPlan);
+        measure.argv = FfmpegCommand::loudnessMeasurement(args, dvdPlan, "ffmpeg", tracks);
         console.setCapture(true);
         console.setShare(0, 0.1);
         const PassEnd end = passes.run(measure, console, {}, false, true);
@@ -1022,9 +1073,13 @@ int runConversion(const EncoderArgs &args)
             printError("stopped before the conversion began");
             return 1;
         }
-        soundFilter = FfmpegCommand::loudnessFilter(report);
-        if (soundFilter.empty())
-            notes.push_back("the sound could not be measured; its loudness is left as it is");
+        soundFilter = FfmpegCommand::loudnessFilters(report, tracks.size());
+        for (size_t k = 0; k < soundFilter.size(); ++k)
+            if (soundFilter[k].empty())
+                notes.push_back(soundFilter.size() == 1
+                                    ? "the sound could not be measured; its loudness is left as it is"
+                                    : "sound track " + std::to_string(k + 1) +
+                                          " could not be measured; its loudness is left as it is");
         startUs = console.lastUs() / 10;
         share = 0.9;
     }
