@@ -485,15 +485,17 @@ std::optional<TitleSet> titleSetOf(const FileBytes &file)
     for (int i = 0; i < audioCount; ++i) {
         result.audioDescs.push_back(audioDescription(file, chains, i));
         const int id = audioStreamId(file, chains, i);
-        result.audioStreams.push_back(
-            {(id & 0xf0) == 0xc0 ? 0x100 + id : id, languageCode(file.u16(audioAttributes(i) + 2))});
+        result.audioStreams.push_back({(id & 0xf0) == 0xc0 ? 0x100 + id : id,
+                                       languageCode(file.u16(audioAttributes(i) + 2)),
+                                       file.u8(audioAttributes(i) + 5)});
     }
     const int subPicCount =
         std::min<int>(file.u8(offsetof(vtsi_mat_t, nr_of_vts_subp_streams)), kMaxSubPicStreams);
     for (int i = 0; i < subPicCount; ++i) {
         result.subPicDescs.push_back(subPicDescription(file, chains, i));
         result.subPicStreams.push_back({subPicStreamId(chains, i, wideVideo(file)),
-                                        languageCode(file.u16(subPicAttributes(i) + 2))});
+                                        languageCode(file.u16(subPicAttributes(i) + 2)),
+                                        file.u8(subPicAttributes(i) + 5)});
     }
     const VideoFacts video = videoFactsOf(file);
     result.width = video.width;

@@ -56,6 +56,10 @@ struct ProgramChain {
 struct StreamFacts {
     int id = 0;
     std::string language;
+    // What the stream is, as the table's code extension says: for sound 2 for the visually
+    // impaired, 3 and 4 director's comments; for subpictures 5 to 7 captions, 9 forced, 13
+    // to 15 director's comments; 0 or 1 plain.
+    int extension = 0;
     bool operator==(const StreamFacts &) const = default;
 };
 

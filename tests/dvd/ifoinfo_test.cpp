@@ -349,6 +349,7 @@ TEST_F(IfoReaderDisc, StreamFactsColoursAndShapeAgreeWithLibdvdread)
             ASSERT_EQ(facts->audioStreams.size(), size_t(mat.nr_of_vts_audio_streams));
             for (size_t i = 0; i < facts->audioStreams.size(); ++i) {
                 EXPECT_EQ(facts->audioStreams[i].language, language(mat.vts_audio_attr[i].lang_code));
+                EXPECT_EQ(facts->audioStreams[i].extension, mat.vts_audio_attr[i].code_extension);
                 // The same stream as the description names, in ffmpeg's numbering.
                 QString id = streamIdOf(facts->audioDescs[i].c_str());
                 if (id.startsWith(QStringLiteral("0xc")))
@@ -358,6 +359,7 @@ TEST_F(IfoReaderDisc, StreamFactsColoursAndShapeAgreeWithLibdvdread)
             ASSERT_EQ(facts->subPicStreams.size(), size_t(mat.nr_of_vts_subp_streams));
             for (size_t i = 0; i < facts->subPicStreams.size(); ++i) {
                 EXPECT_EQ(facts->subPicStreams[i].language, language(mat.vts_subp_attr[i].lang_code));
+                EXPECT_EQ(facts->subPicStreams[i].extension, mat.vts_subp_attr[i].code_extension);
                 EXPECT_EQ(facts->subPicStreams[i].id,
                           streamIdOf(facts->subPicDescs[i].c_str()).toInt(nullptr, 16));
             }

@@ -299,8 +299,8 @@ TEST(FfmpegCommand, EveryStreamOfADvdTitleIsATrackOfItsOwn)
     DvdStreamPlan dvd;
     dvd.active = true;
     dvd.everyStream = true;
-    dvd.audioTracks = {{0x80, "eng"}, {0xa0, "fre"}, {0x1c0, ""}};
-    dvd.subtitleTracks = {{0x20, "eng"}, {0x21, "fre"}};
+    dvd.audioTracks = {{0x80, "eng"}, {0xa0, "fre", "comment"}, {0x1c0, ""}};
+    dvd.subtitleTracks = {{0x20, "eng"}, {0x21, "fre", "forced"}};
     dvd.palette = "000000,ffffff";
     dvd.frameSize = "720x480";
     dvd.aspect = "16:9";
@@ -319,10 +319,11 @@ TEST(FfmpegCommand, EveryStreamOfADvdTitleIsATrackOfItsOwn)
           {"-map", "0:v:0"},
           {"-map", "0:i:0x80", "-map", "0:i:0xa0", "-map", "0:i:0x1c0", "-map", "0:i:0x20", "-map",
            "0:i:0x21", "-map_chapters", "1"},
-          {"-metadata:s:a:0", "language=eng", "-metadata:s:a:1", "language=fre", "-c:a:1", "flac",
-           "-metadata:s:s:0", "language=eng", "-metadata:s:s:1", "language=fre", "-c:s", "dvdsub",
-           "-disposition:s", "0", "-disposition:v:0", "default", "-disposition:a:0", "default",
-           "-s:s", "720x480", "-palette", "000000,ffffff"},
+          {"-metadata:s:a:0", "language=eng", "-disposition:a:0", "default", "-metadata:s:a:1",
+           "language=fre", "-c:a:1", "flac", "-disposition:a:1", "comment", "-disposition:a:2",
+           "0", "-disposition:v:0", "default", "-metadata:s:s:0", "language=eng",
+           "-disposition:s:0", "0", "-metadata:s:s:1", "language=fre", "-disposition:s:1",
+           "forced", "-c:s", "dvdsub", "-s:s", "720x480", "-palette", "000000,ffffff"},
           {"-aspect", "16:9"},
           {"-vf", "yadif=deint=interlaced"}},
          {{"-sn"}, {"-filter_complex"}, {"-metadata:s:a:2"}, {"-c:a:0"}, {"-c:a:2"}},

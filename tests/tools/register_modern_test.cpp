@@ -315,9 +315,12 @@ TEST(RegisterModern, ADvdTitleKeptWholeHasItsShapeLanguagesSubtitlesAndChapters)
               (std::vector<std::string>{"dvd_subtitle", "dvd_subtitle"}));
     EXPECT_EQ(ffprobe(kept, {"-select_streams", "s", "-show_entries", "stream_tags=language"}),
               longNames(film.subtitleLanguages));
-    // Subtitles are tracks to switch on, none shown unasked; the first sound plays.
+    // Subtitles are tracks to switch on, none shown unasked; the first sound plays; the
+    // disc's director's comments say what they are.
     EXPECT_EQ(ffprobe(kept, {"-show_entries", "stream_disposition=default"}),
               (std::vector<std::string>{"1", "1", "0", "0", "0"}));
+    EXPECT_EQ(ffprobe(kept, {"-show_entries", "stream_disposition=comment"}),
+              (std::vector<std::string>{"0", "0", "1", "0", "0"}));
     const std::vector<double> starts =
         numbers(ffprobe(kept, {"-show_entries", "chapter=start_time"}));
     ASSERT_EQ(starts.size(), film.chapterStarts.size());

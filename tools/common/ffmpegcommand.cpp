@@ -489,7 +489,14 @@ void keepEveryDvdStream(std::vector<std::string> &argv, std::vector<std::string>
                                               : track.language)});
         if (copyAudio && (track.id & 0xf8) == 0xa0)
             codecs.insert(codecs.end(), {"-c:a:" + index, matroska ? "flac" : "aac"});
+        // The first sound plays by default; commentary and the like say what they are.
+        std::string flags = i == 0 ? "default" : "";
+        if (!track.disposition.empty())
+            flags += (flags.empty() ? "" : "+") + track.disposition;
+        codecs.insert(codecs.end(), {"-disposition:a:" + index, flags.empty() ? "0" : flags});
     }
+    if (!videoOff)
+        codecs.insert(codecs.end(), {"-disposition:v:0", "default"});
     const size_t subtitles = dvd.subtitleTracks.size();
     if (!videoOff && subtitles > 0 && extension == "mkv") {
         for (size_t i = 0; i < subtitles; ++i) {
@@ -498,13 +505,13 @@ void keepEveryDvdStream(std::vector<std::string> &argv, std::vector<std::string>
             if (!track.language.empty())
                 codecs.insert(codecs.end(), {"-metadata:s:s:" + std::to_string(i),
                                              "language=" + track.language});
+            // None is shown unasked; a forced track (the words of a scene in another
+            // language) is marked so, for players to show it.
+            codecs.insert(codecs.end(), {"-disposition:s:" + std::to_string(i),
+                                         track.disposition.empty() ? "0" : track.disposition});
         }
-        // Coded again as they are, so that the file carries the title's colours. None is
-        // shown unasked; the picture and the first sound stay the ones played by default.
-        codecs.insert(codecs.end(), {"-c:s", "dvdsub", "-disposition:s", "0", "-disposition:v:0",
-                                     "default"});
-        if (!audioOff && !dvd.audioTracks.empty())
-            codecs.insert(codecs.end(), {"-disposition:a:0", "default"});
+        // Coded again as they are, so that the file carries the title's colours.
+        codecs.insert(codecs.end(), {"-c:s", "dvdsub"});
         if (!dvd.frameSize.empty())
             codecs.insert(codecs.end(), {"-s:s", dvd.frameSize});
         if (!dvd.palette.empty())

@@ -23,6 +23,7 @@ struct DvdStreamPlan {
     struct Track {
         int id = 0; // the MPEG-PS id as ffmpeg numbers it
         std::string language;
+        std::string disposition = {}; // ffmpeg's flags for what it is: "comment", "forced", ...
     };
     bool everyStream = false;
     std::vector<Track> audioTracks;

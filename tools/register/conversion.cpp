@@ -155,6 +155,18 @@ bool playedBy(const dvd::ProgramChain *chain, bool audio, size_t i)
                  : i < chain->subPicPlayed.size() && chain->subPicPlayed[i];
 }
 
+// ffmpeg's disposition for what the title set's code extension says a stream is.
+std::string disposition(bool audio, int extension)
+{
+    if (audio)
+        return extension == 2 ? "visual_impaired" : extension == 3 || extension == 4 ? "comment" : "";
+    if (extension == 9)
+        return "forced";
+    if (extension >= 5 && extension <= 7)
+        return "hearing_impaired";
+    return extension >= 13 && extension <= 15 ? "comment" : "";
+}
+
 // What the look-ahead read of a path: all of it, or its first minutes.
 std::string scannedPart(const PlayPath &path)
 {
@@ -197,7 +209,8 @@ void planEveryStream(const dvd::TitleSet &tables, const PlayPath &path, const Pa
                 continue;
             }
             furthest = std::max(furthest, *pack);
-            tracks.push_back({stream.id, dvd::languageCode3(stream.language)});
+            tracks.push_back({stream.id, dvd::languageCode3(stream.language),
+                              disposition(kind[0] == 'a', stream.extension)});
         }
     };
     take(tables.audioStreams, plan.audioTracks, "audio");
