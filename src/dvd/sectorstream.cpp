@@ -173,4 +173,62 @@ std::vector<int> PackScanner::streamsInPack(const unsigned char *pack)
     return ids;
 }
 
+std::optional<long long> PackScanner::videoPts(const unsigned char *pack)
+{
+    if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xba || (pack[4] & 0xc0) != 0x40)
+        return std::nullopt;
+    size_t at = 14 + (pack[13] & 0x07);
+    while (at + 14 <= kSectorSize && pack[at] == 0 && pack[at + 1] == 0 && pack[at + 2] == 1) {
+        const int streamId = pack[at + 3];
+        const size_t length = (static_cast<size_t>(pack[at + 4]) << 8) | pack[at + 5];
+        // An MPEG-2 PES header whose flags say a PTS follows.
+        if (streamId >= 0xe0 && streamId <= 0xef && (pack[at + 6] & 0xc0) == 0x80 &&
+            (pack[at + 7] & 0x80)) {
+            const unsigned char *t = pack + at + 9;
+            return (static_cast<long long>((t[0] >> 1) & 7) << 30) |
+                   (static_cast<long long>(t[1]) << 22) | (static_cast<long long>(t[2] >> 1) << 15) |
+                   (static_cast<long long>(t[3]) << 7) | (t[4] >> 1);
+        }
+        at += 6 + length;
+    }
+    return std::nullopt;
+}
+
+std::string PackScanner::subpicturePrimer(const unsigned char *pack, const std::vector<int> &ids,
+                                          long long pts)
+{
+    if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xba || (pack[4] & 0xc0) != 0x40)
+        return {};
+    // The pack header without its stuffing.
+    std::string header(reinterpret_cast<const char *>(pack), 14);
+    header[13] = char(pack[13] & 0xf8);
+    const unsigned char time[5] = {
+        static_cast<unsigned char>(0x21 | ((pts >> 29) & 0x0e)),
+        static_cast<unsigned char>((pts >> 22) & 0xff),
+        static_cast<unsigned char>(((pts >> 14) & 0xfe) | 1),
+        static_cast<unsigned char>((pts >> 7) & 0xff),
+        static_cast<unsigned char>(((pts << 1) & 0xfe) | 1)};
+    // A subpicture of 10 bytes: its size, where its one control sequence starts, and that
+    // sequence: at once, the last, "stop showing".
+    const unsigned char empty[10] = {0, 10, 0, 4, 0, 0, 0, 4, 0x02, 0xff};
+    std::string primer;
+    for (int id : ids) {
+        std::string pes = {'\0', '\0', '\1', char(0xbd)};
+        const size_t length = 3 + sizeof time + 1 + sizeof empty;
+        pes += char(length >> 8);
+        pes += char(length & 0xff);
+        pes += {char(0x81), char(0x80), char(sizeof time)};
+        pes.append(reinterpret_cast<const char *>(time), sizeof time);
+        pes += char(id);
+        pes.append(reinterpret_cast<const char *>(empty), sizeof empty);
+        std::string one = header + pes;
+        // The rest of the sector is a padding stream.
+        const size_t padding = kSectorSize - one.size() - 6;
+        one += {'\0', '\0', '\1', char(0xbe), char(padding >> 8), char(padding & 0xff)};
+        one.append(padding, char(0xff));
+        primer += one;
+    }
+    return primer;
+}
+
 } // namespace dvd

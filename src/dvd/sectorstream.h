@@ -88,6 +88,16 @@ public:
     // CSS-encrypted disc that was read without being decrypted.
     static bool isScrambled(const unsigned char *pack);
 
+    // The presentation time (90 kHz) of the pack's first video packet that has one.
+    static std::optional<long long> videoPts(const unsigned char *pack);
+
+    // Packs that announce subpicture streams before they first show: for each id one pack
+    // (the pack header of `pack`, an MPEG-2 one) holding an empty subpicture at pts, which
+    // shows nothing. A demuxer then knows the streams from the start of the title, however
+    // late their first words come. Empty when `pack` is no MPEG-2 pack.
+    static std::string subpicturePrimer(const unsigned char *pack, const std::vector<int> &ids,
+                                        long long pts);
+
 private:
     std::vector<int> m_wanted;
     std::map<int, long long> m_found;

@@ -4,6 +4,7 @@
 // reading of the disc.
 #include "profiles/profilelist.h"
 #include "tools/toolsupport.h"
+#include "dvd/sectorstream.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -427,4 +429,73 @@ TEST(RegisterModern, AFourByThreeDvdTitleKeepsItsShape)
     EXPECT_EQ(ffprobe(kept, {"-select_streams", "a", "-show_entries", "stream_tags=language"}),
               longNames(title.audioLanguages));
     EXPECT_TRUE(ffprobe(kept, {"-select_streams", "s", "-show_entries", "stream=codec_name"}).empty());
+}
+
+// Subtitle streams that first show late (past what the look-ahead reads) are announced to
+// ffmpeg by packs of empty subpictures after the first sector: ffmpeg, reading no further
+// than those, knows both streams, and what it draws from them is what the disc holds.
+TEST(RegisterModern, AnnouncedSubtitleStreamsAreKnownFromTheStart)
+{
+    TempDir dir;
+    std::string vob;
+    for (int n = 1; fileExists(filmDvdDir() + "/VIDEO_TS/VTS_01_" + std::to_string(n) + ".VOB"); ++n)
+        vob += readFile(filmDvdDir() + "/VIDEO_TS/VTS_01_" + std::to_string(n) + ".VOB");
+    ASSERT_GT(vob.size(), 64u * 2048);
+    const auto *packs = reinterpret_cast<const unsigned char *>(vob.data());
+    std::optional<long long> pts;
+    for (size_t i = 0; i < 64 && !pts; ++i)
+        pts = dvd::PackScanner::videoPts(packs + i * 2048);
+    ASSERT_TRUE(pts);
+    // The picture time read from the packs is ffmpeg's first picture time.
+    const std::string plain = dir.file("plain.vob");
+    {
+        FILE *f = std::fopen(plain.c_str(), "wb");
+        std::fwrite(vob.data(), 1, vob.size(), f);
+        std::fclose(f);
+    }
+    const std::vector<std::string> first =
+        ffprobe(plain, {"-select_streams", "v", "-show_entries", "packet=pts", "-read_intervals",
+                        "%+#100"});
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(std::atoll(first[0].c_str()), *pts);
+
+    const std::string primer = dvd::PackScanner::subpicturePrimer(packs, {0x20, 0x21}, *pts);
+    ASSERT_EQ(primer.size(), 2u * 2048);
+    const std::string primed = dir.file("primed.vob");
+    {
+        FILE *f = std::fopen(primed.c_str(), "wb");
+        std::fwrite(vob.data(), 1, 2048, f);
+        std::fwrite(primer.data(), 1, primer.size(), f);
+        std::fwrite(vob.data() + 2048, 1, vob.size() - 2048, f);
+        std::fclose(f);
+    }
+    const auto subtitleStreams = [](const std::string &path) {
+        return ffprobe(path, {"-probesize", "32768", "-analyzeduration", "0", "-select_streams",
+                              "s", "-show_entries", "stream=id"});
+    };
+    EXPECT_EQ(subtitleStreams(primed), (std::vector<std::string>{"0x20", "0x21"}));
+    EXPECT_TRUE(subtitleStreams(plain).empty()) << "the film's subtitles start past 32 KiB";
+    // The empty subpictures draw nothing: the English words at 1 s are the disc's, and the
+    // French track's first words come at their own time.
+    const std::vector<std::string> input = {"-probesize", "32768", "-analyzeduration", "0",
+                                            "-ifo_palette",
+                                            filmDvdDir() + "/VIDEO_TS/VTS_01_0.IFO", "-f", "mpeg",
+                                            "-i"};
+    auto withFile = [&](const std::string &path) {
+        std::vector<std::string> args = input;
+        args.push_back("file:" + path);
+        return args;
+    };
+    EXPECT_EQ(subtitleDrawn(withFile(primed), "0:i:0x20", 2.0),
+              subtitleDrawn({"-probesize", "50M", "-analyzeduration", "100M", "-ifo_palette",
+                             filmDvdDir() + "/VIDEO_TS/VTS_01_0.IFO", "-f", "mpeg", "-i",
+                             "file:" + plain},
+                            "0:i:0x20", 2.0));
+    const std::vector<std::string> french =
+        ffprobe(primed, {"-probesize", "32768", "-analyzeduration", "0", "-select_streams", "s:1",
+                         "-show_entries", "packet=pts_time,size"});
+    ASSERT_GE(french.size(), 2u);
+    // The announcing pack first (10 bytes, showing nothing), then the disc's own.
+    EXPECT_EQ(french[0].substr(french[0].find(',') + 1), "10");
+    EXPECT_NEAR(std::atof(french[1].c_str()) - double(*pts) / 90000, 4.5, 0.1);
 }

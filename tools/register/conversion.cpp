@@ -203,12 +203,16 @@ void planEveryStream(const dvd::TitleSet &tables, const PlayPath &path, const Pa
             if (twice)
                 continue;
             const std::optional<long long> pack = scanner.firstPack(stream.id);
-            if (!pack) {
+            // A subpicture stream first seen past the part looked through is announced to
+            // ffmpeg at the start (the primer) and kept; one the whole part lacks is not.
+            const bool lateSubtitle = kind[0] == 's' && path.sectorCount() > kScanLimit;
+            if (!pack && !lateSubtitle) {
                 notes.push_back(std::string(kind) + " stream " + DvdInput::hexId(stream.id) +
                                 " was not found in " + scannedPart(path) + " and was left out");
                 continue;
             }
-            furthest = std::max(furthest, *pack);
+            if (pack)
+                furthest = std::max(furthest, *pack);
             tracks.push_back({stream.id, dvd::languageCode3(stream.language),
                               disposition(kind[0] == 'a', stream.extension)});
         }
@@ -235,13 +239,34 @@ void planEveryStream(const dvd::TitleSet &tables, const PlayPath &path, const Pa
     plan.chapters = chapterText(path);
 }
 
+// Packs that announce the kept subtitle streams, stamped with the title's first picture
+// time; empty when the first packs hold no picture time.
+std::string subtitlePrimer(const PlayPath &path, SectorStream &sectors,
+                           const std::vector<DvdStreamPlan::Track> &tracks)
+{
+    std::vector<unsigned char> first(kSectorSize), pack(kSectorSize);
+    if (path.read(sectors, 0, 1, first.data()) != 1)
+        return {};
+    for (long long index = 0; index < std::min<long long>(path.sectorCount(), 64); ++index) {
+        if (path.read(sectors, index, 1, pack.data()) != 1)
+            continue;
+        if (const std::optional<long long> pts = PackScanner::videoPts(pack.data())) {
+            std::vector<int> ids;
+            for (const DvdStreamPlan::Track &track : tracks)
+                ids.push_back(track.id);
+            return PackScanner::subpicturePrimer(first.data(), ids, *pts);
+        }
+    }
+    return {};
+}
+
 // Looks ahead in the chosen sectors for the chosen streams (every stream, for a conversion
 // that keeps everything), so that ffmpeg probes far enough to find one that starts late, and
 // so that a stream missing from the range is left out with a note rather than failing the
 // conversion.
 bool planDvd(const DvdInput &input, bool everyStream, bool subtitlesKept, SectorStream &sectors,
-             PlayPath &path, DvdStreamPlan &plan, std::vector<std::string> &notes,
-             std::string &error)
+             PlayPath &path, DvdStreamPlan &plan, std::string &primer,
+             std::vector<std::string> &notes, std::string &error)
 {
     if (!sectors.open(input.root(), input.titleSet(), &error))
         return false;
@@ -313,6 +338,8 @@ bool planDvd(const DvdInput &input, bool everyStream, bool subtitlesKept, Sector
     long long furthest = 0;
     if (everyStream) {
         planEveryStream(*tables, path, scanner, subtitlesKept, plan, furthest, notes);
+        if (subtitlesKept && !plan.subtitleTracks.empty())
+            primer = subtitlePrimer(path, sectors, plan.subtitleTracks);
     } else {
         if (input.audioStreamId() != 0) {
             if (const auto pack = scanner.firstPack(input.audioStreamId())) {
@@ -339,11 +366,14 @@ bool planDvd(const DvdInput &input, bool everyStream, bool subtitlesKept, Sector
 }
 
 // Writes the sectors to ffmpeg and closes the pipe at the end; runs on its own thread.
-// Unreadable sectors (a scratched disc) are left out rather than ending the title.
-void feedSectors(SectorStream *sectors, const PlayPath *path, int fd, long long *skipped)
+// Unreadable sectors (a scratched disc) are left out rather than ending the title. The
+// primer's packs go after the first sector.
+void feedSectors(SectorStream *sectors, const PlayPath *path, const std::string *primer, int fd,
+                 long long *skipped)
 {
     std::vector<unsigned char> buffer(kFeedChunk * kSectorSize);
     const long long end = path->sectorCount();
+    bool primed = !primer || primer->empty();
     for (long long index = 0; index < end;) {
         const size_t count = static_cast<size_t>(std::min<long long>(kFeedChunk, end - index));
         long long got = path->read(*sectors, index, count, buffer.data());
@@ -354,7 +384,14 @@ void feedSectors(SectorStream *sectors, const PlayPath *path, int fd, long long 
             ++index;
             continue;
         }
-        if (!writeAll(fd, buffer.data(), static_cast<size_t>(got) * kSectorSize))
+        const size_t bytes = static_cast<size_t>(got) * kSectorSize;
+        const bool written = primed ? writeAll(fd, buffer.data(), bytes)
+                                    : writeAll(fd, buffer.data(), kSectorSize) &&
+                                          writeAll(fd, *primer) &&
+                                          writeAll(fd, buffer.data() + kSectorSize,
+                                                   bytes - kSectorSize);
+        primed = true;
+        if (!written)
             break; // ffmpeg has stopped reading
         index += got;
     }
@@ -475,8 +512,8 @@ struct PassEnd {
 class Passes
 {
 public:
-    Passes(SectorStream *sectors, const PlayPath *path, int wakeFd)
-        : m_sectors(sectors), m_path(path), m_wakeFd(wakeFd)
+    Passes(SectorStream *sectors, const PlayPath *path, const std::string *primer, int wakeFd)
+        : m_sectors(sectors), m_path(path), m_primer(primer), m_wakeFd(wakeFd)
     {
     }
 
@@ -488,6 +525,7 @@ public:
 private:
     SectorStream *m_sectors;
     const PlayPath *m_path;
+    const std::string *m_primer;
     int m_wakeFd;
 };
 
@@ -558,7 +596,8 @@ PassEnd Passes::run(const FfmpegPlan &plan, ConsoleRelay &console, const std::st
         sigaddset(&blocked, SIGINT);
         sigaddset(&blocked, SIGHUP);
         pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-        feeder = std::thread(feedSectors, m_sectors, m_path, feedFd, &skippedSectors);
+        feeder =
+            std::thread(feedSectors, m_sectors, m_path, m_primer, feedFd, &skippedSectors);
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
 
@@ -1004,6 +1043,7 @@ int runConversion(const EncoderArgs &args)
     }
 
     DvdStreamPlan dvdPlan;
+    std::string primer; // packs announcing the kept subtitle streams, fed after the first
     SectorStream sectors;
     PlayPath dvdPath;
     std::optional<DvdInput> dvd;
@@ -1014,7 +1054,7 @@ int runConversion(const EncoderArgs &args)
         // Only Matroska takes the title's subpictures as tracks of their own.
         const bool subtitlesKept = args.outputExtension() == "mkv" && !args.hasOption("-vn");
         if (!dvd || !planDvd(*dvd, args.hasOption("-keepall"), subtitlesKept, sectors, dvdPath,
-                             dvdPlan, notes, error)) {
+                             dvdPlan, primer, notes, error)) {
             printError(error);
             return 1;
         }
@@ -1056,7 +1096,7 @@ int runConversion(const EncoderArgs &args)
     }
     installStopHandler(wake[1]);
 
-    Passes passes{dvdSource ? &sectors : nullptr, &dvdPath, wake[0]};
+    Passes passes{dvdSource ? &sectors : nullptr, &dvdPath, &primer, wake[0]};
     const bool audioCopied =
         args.lastValue("-acodec").value_or(args.lastValue("-c:a").value_or("")) == "copy";
     // Even out loudness: the sound is measured first, in a pass of its own (a tenth of the
