@@ -183,7 +183,7 @@ std::optional<long long> PackScanner::videoPts(const unsigned char *pack)
         const size_t length = (static_cast<size_t>(pack[at + 4]) << 8) | pack[at + 5];
         // An MPEG-2 PES header whose flags say a PTS follows.
         if (streamId >= 0xe0 && streamId <= 0xef && (pack[at + 6] & 0xc0) == 0x80 &&
-            (pack[at + 7] & 0x80)) {
+            (pack[at + 7] & 0x80) && pack[at + 8] >= 5 && length >= 8) {
             const unsigned char *t = pack + at + 9;
             return (static_cast<long long>((t[0] >> 1) & 7) << 30) |
                    (static_cast<long long>(t[1]) << 22) | (static_cast<long long>(t[2] >> 1) << 15) |

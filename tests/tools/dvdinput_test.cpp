@@ -126,3 +126,29 @@ TEST(PackScanner, FindsTheFirstPackOfEveryWantedStream)
     EXPECT_EQ(scanner.firstPack(0x1c0), 4);
     EXPECT_EQ(scanner.packsSeen(), 5);
 }
+
+// The picture time of a pack, and the packs that announce subtitle streams: whole sectors a
+// scanner reads as those streams, stamped with the time, built only on an MPEG-2 pack.
+TEST(PackScanner, AnnouncesSubtitleStreamsAtThePicturesTime)
+{
+    auto pack = makePack({{0xbd, 0x80}, {0xe0}}, 2);
+    EXPECT_EQ(PackScanner::videoPts(pack.data()), 0);
+    EXPECT_FALSE(PackScanner::videoPts(makePack({{0xbd, 0x80}, {0xc0}}).data()));
+    std::vector<unsigned char> notAPack(dvd::kSectorSize, 0);
+    EXPECT_FALSE(PackScanner::videoPts(notAPack.data()));
+    EXPECT_TRUE(PackScanner::subpicturePrimer(notAPack.data(), {0x20}, 0).empty());
+
+    const long long pts = 48003;
+    const std::string primer = PackScanner::subpicturePrimer(pack.data(), {0x20, 0x23}, pts);
+    ASSERT_EQ(primer.size(), 2 * dvd::kSectorSize);
+    const auto *packs = reinterpret_cast<const unsigned char *>(primer.data());
+    EXPECT_EQ(PackScanner::streamsInPack(packs), (std::vector<int>{0x20}));
+    EXPECT_EQ(PackScanner::streamsInPack(packs + dvd::kSectorSize), (std::vector<int>{0x23}));
+    // The stamp reads back as the picture time where a video packet would carry it.
+    std::vector<unsigned char> asVideo(packs, packs + dvd::kSectorSize);
+    asVideo[14 + 3] = 0xe0;
+    EXPECT_EQ(PackScanner::videoPts(asVideo.data()), pts);
+    // A video packet whose header is too short for a time has none.
+    pack[14 + 2 + 18 + 8] = 0;
+    EXPECT_FALSE(PackScanner::videoPts(pack.data()));
+}

@@ -352,6 +352,14 @@ TEST(FfmpegCommand, EveryStreamOfADvdTitleIsATrackOfItsOwn)
     // The per-stream codecs follow the profile's own -acodec: ffmpeg takes the last.
     const Args argv = build(cases[0].args, dvd).argv;
     EXPECT_LT(findRun(argv, {"-acodec", "copy"}), findRun(argv, {"-c:a:1", "flac"}));
+
+    // No listed sound found: the sound ffmpeg finds, still the one played by default.
+    DvdStreamPlan silent = dvd;
+    silent.audioTracks.clear();
+    silent.audioMap = "0:a:0?";
+    const Args fallback = build(cases[0].args, silent).argv;
+    EXPECT_GE(findRun(fallback, {"-map", "0:a:0?"}), 0) << joined(fallback);
+    EXPECT_GE(findRun(fallback, {"-disposition:a:0", "default"}), 0) << joined(fallback);
 }
 
 // Several sound tracks are measured in one reading, each by a meter of its own, and each is
@@ -372,14 +380,15 @@ TEST(FfmpegCommand, EverySoundTrackIsEvenedOutOnItsOwn)
               0)
         << joined(measure);
 
-    // What the two meters print, in the order they end, and a third that said nothing.
+    // What the meters print, in the order they end (the first twice: the sound's layout
+    // changed, and the last report counts), and a third that said nothing.
     const auto report = [](int k, const char *level) {
         return "[Parsed_loudnorm_" + std::to_string(k) + " @ 0x5]\n{\n\t\"input_i\" : \"" + level +
                "\",\n\t\"input_tp\" : \"-3.0\",\n\t\"input_lra\" : \"1.0\",\n\t\"input_thresh\" : "
                "\"-30.0\",\n\t\"target_offset\" : \"0.1\"\n}\n";
     };
     const std::vector<std::string> filters =
-        FfmpegCommand::loudnessFilters(report(1, "-30.5") + report(0, "-20.5"), 3);
+        FfmpegCommand::loudnessFilters(report(0, "-inf") + report(1, "-30.5") + report(0, "-20.5"), 3);
     ASSERT_EQ(filters.size(), 3u);
     EXPECT_NE(filters[0].find("measured_I=-20.5"), std::string::npos) << filters[0];
     EXPECT_NE(filters[1].find("measured_I=-30.5"), std::string::npos) << filters[1];

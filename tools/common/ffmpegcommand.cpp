@@ -348,11 +348,12 @@ std::vector<std::string> FfmpegCommand::loudnessFilters(const std::string &measu
 {
     if (tracks <= 1)
         return {loudnessFilter(measurementOutput)};
-    // Each meter prints its report under its own name.
+    // Each meter prints its report under its own name; the last one counts (a change of
+    // the sound's layout has a meter report again), as with one track.
     std::vector<std::string> filters;
     for (size_t k = 0; k < tracks; ++k) {
         const std::string name = "[Parsed_loudnorm_" + std::to_string(k) + " ";
-        const size_t at = measurementOutput.find(name);
+        const size_t at = measurementOutput.rfind(name);
         const size_t next = at == std::string::npos
                                 ? at
                                 : measurementOutput.find("[Parsed_loudnorm_", at + name.size());
@@ -497,6 +498,9 @@ void keepEveryDvdStream(std::vector<std::string> &argv, std::vector<std::string>
     }
     if (!videoOff)
         codecs.insert(codecs.end(), {"-disposition:v:0", "default"});
+    // (The sound ffmpeg found where none of the listed ones was, mapped before.)
+    if (!audioOff && dvd.audioTracks.empty() && !dvd.audioMap.empty())
+        codecs.insert(codecs.end(), {"-disposition:a:0", "default"});
     const size_t subtitles = dvd.subtitleTracks.size();
     if (!videoOff && subtitles > 0 && extension == "mkv") {
         for (size_t i = 0; i < subtitles; ++i) {

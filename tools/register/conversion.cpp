@@ -338,8 +338,26 @@ bool planDvd(const DvdInput &input, bool everyStream, bool subtitlesKept, Sector
     long long furthest = 0;
     if (everyStream) {
         planEveryStream(*tables, path, scanner, subtitlesKept, plan, furthest, notes);
-        if (subtitlesKept && !plan.subtitleTracks.empty())
-            primer = subtitlePrimer(path, sectors, plan.subtitleTracks);
+        // The streams not yet seen are announced at the start; where that cannot be done
+        // (no picture time in the first packs) ffmpeg would not know them: left out.
+        std::vector<DvdStreamPlan::Track> unseen;
+        for (const DvdStreamPlan::Track &track : plan.subtitleTracks)
+            if (subtitlesKept && !scanner.firstPack(track.id))
+                unseen.push_back(track);
+        if (!unseen.empty())
+            primer = subtitlePrimer(path, sectors, unseen);
+        for (const DvdStreamPlan::Track &track : unseen) {
+            if (primer.empty()) {
+                std::erase_if(plan.subtitleTracks,
+                              [&](const DvdStreamPlan::Track &t) { return t.id == track.id; });
+                notes.push_back("subpicture stream " + DvdInput::hexId(track.id) +
+                                " was not found in " + scannedPart(path) + " and was left out");
+            } else {
+                notes.push_back("subpicture stream " + DvdInput::hexId(track.id) +
+                                " was not found in " + scannedPart(path) +
+                                "; its track is kept for what follows");
+            }
+        }
     } else {
         if (input.audioStreamId() != 0) {
             if (const auto pack = scanner.firstPack(input.audioStreamId())) {
