@@ -512,7 +512,8 @@ void ConverterApp::fitCaptions()
     };
     if (skin::SkinnedWindow *skinned = w.skinned()) {
         int left = -1;
-        for (const char *name : {"file", "settings", "purchase", "register", "help"}) {
+        // (The DVD edition's DVD menu follows Help.)
+        for (const char *name : {"file", "settings", "purchase", "register", "help", "dvdfile"}) {
             skin::SkinObject *o = skinned->FindObject(QString::fromLatin1(name));
             if (!o)
                 continue;

@@ -434,3 +434,33 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// Each menu title takes the width of its word in every language, the DVD edition's DVD menu
+// too, and none covers the next.
+TEST(Accessibility, MenuTitlesStandApartInEveryLanguage)
+{
+    for (const char *exe : {"marlo-video-converter", "marlo-dvd-converter"}) {
+        for (const char *language : {"en", "de", "fr", "es"}) {
+            SCOPED_TRACE(std::string(exe) + " " + language);
+            Program p(exe, language);
+            std::vector<skin::SkinObject *> titles;
+            for (const char *name : {"file", "settings", "purchase", "register", "help", "dvdfile"})
+                if (skin::SkinObject *o = p.w->skinned()->FindObject(QString::fromLatin1(name));
+                    o && o->isVisible())
+                    titles.push_back(o);
+            ASSERT_EQ(titles.size(), std::string(exe).find("dvd") != std::string::npos ? 6u : 5u);
+            for (size_t i = 0; i < titles.size(); ++i) {
+                QFont font = p.w->font();
+                font.setPixelSize(titles[i]->definition().fontSize);
+                font.setBold(titles[i]->definition().bold);
+                EXPECT_GE(titles[i]->rect().width(),
+                          QFontMetrics(font).horizontalAdvance(titles[i]->text()))
+                    << titles[i]->text().toStdString();
+                if (i > 0)
+                    EXPECT_GE(titles[i]->rect().left(), titles[i - 1]->rect().right())
+                        << titles[i - 1]->text().toStdString() << " covers "
+                        << titles[i]->text().toStdString();
+            }
+        }
+    }
+}
