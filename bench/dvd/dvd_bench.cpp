@@ -27,12 +27,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <utility>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -103,7 +103,8 @@ int main(int argc, char **argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const QString disc = QStringLiteral(MARLO_DVD_DIR);
     const QString film = QStringLiteral(MARLO_FILM_DVD_DIR);
-    for (const auto &[folder, script] : {std::pair{disc, "make_dvd.sh"}, std::pair{film, "make_film_dvd.sh"}}) {
+    for (const auto &[folder, script] :
+         {std::pair{disc, "make_dvd.sh"}, std::pair{film, "make_film_dvd.sh"}}) {
         if (!QFile::exists(folder + QStringLiteral("/.done")) &&
             process::runCaptured({"bash", std::string(MARLO_SOURCE_DIR "/tests/fixtures/") + script,
                                   folder.toStdString()})
@@ -263,20 +264,44 @@ int main(int argc, char **argv)
     for (int i = 0; i < runs; ++i) {
         const std::string a = work.filePath(QStringLiteral("whole%1.mkv").arg(i)).toStdString();
         const std::string b = work.filePath(QStringLiteral("hb%1.mkv").arg(i)).toStdString();
-        oursWhole.push_back(secondsOf({MARLO_PROGRAM_DIR "/register.dat", "-y", "-i", whole,
-                                       "-vcodec", "libx264", "-preset", "medium", "-profile:v",
-                                       "high", "-acodec", "copy", "-keepall", "-crf", "23",
-                                       "-title", "Title_01", "-sn", a},
-                                      &ok));
+        oursWhole.push_back(
+            secondsOf({MARLO_PROGRAM_DIR "/register.dat", "-y", "-i", whole, "-vcodec", "libx264",
+                       "-preset", "medium", "-profile:v", "high", "-acodec", "copy", "-keepall",
+                       "-crf", "23", "-title", "Title_01", "-sn", a},
+                      &ok));
         if (!ok)
             return 1;
-        theirsWhole.push_back(secondsOf(
-            {handbrake.toStdString(), "-i", film.toStdString(), "-t", "1", "-o", b, "-f",
-             "av_mkv", "-e", "x264", "--encoder-preset", "medium", "--encoder-profile", "high",
-             "-q", "23", "--crop", "0:0:0:0", "--auto-anamorphic", "--vfr", "--all-audio", "-E",
-             "copy", "--audio-copy-mask", "ac3,dts,mp2", "--audio-fallback", "flac16",
-             "--all-subtitles", "-m"},
-            &ok));
+        theirsWhole.push_back(secondsOf({handbrake.toStdString(),
+                                         "-i",
+                                         film.toStdString(),
+                                         "-t",
+                                         "1",
+                                         "-o",
+                                         b,
+                                         "-f",
+                                         "av_mkv",
+                                         "-e",
+                                         "x264",
+                                         "--encoder-preset",
+                                         "medium",
+                                         "--encoder-profile",
+                                         "high",
+                                         "-q",
+                                         "23",
+                                         "--crop",
+                                         "0:0:0:0",
+                                         "--auto-anamorphic",
+                                         "--vfr",
+                                         "--all-audio",
+                                         "-E",
+                                         "copy",
+                                         "--audio-copy-mask",
+                                         "ac3,dts,mp2",
+                                         "--audio-fallback",
+                                         "flac16",
+                                         "--all-subtitles",
+                                         "-m"},
+                                        &ok));
         if (!ok)
             return 1;
     }

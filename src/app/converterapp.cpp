@@ -205,20 +205,19 @@ ConverterApp::ConverterApp(QString argv0, QString programFolder, QString configF
             }
         };
     };
-    m_streams = std::make_unique<StreamChoice>(
-        StreamChoice::Context{.jobs = m_jobs,
-                              .tables = m_dvd,
-                              .texts = *m_texts,
-                              .showAudio = showList("cb_audio"),
-                              .showSubtitles = showList("cb_subtitle"),
-                              .keptStreams = [this] { return keptDvdStreams(m_profile); },
-                              .enableLists =
-                                  [this](bool enabled) {
-                                      for (const char *name : {"cb_audio", "cb_subtitle"})
-                                          if (QWidget *combo = m_main->findChild<QWidget *>(
-                                                  QString::fromLatin1(name)))
-                                              combo->setEnabled(enabled);
-                                  }});
+    m_streams = std::make_unique<StreamChoice>(StreamChoice::Context{
+        .jobs = m_jobs,
+        .tables = m_dvd,
+        .texts = *m_texts,
+        .showAudio = showList("cb_audio"),
+        .showSubtitles = showList("cb_subtitle"),
+        .keptStreams = [this] { return keptDvdStreams(m_profile); },
+        .enableLists =
+            [this](bool enabled) {
+                for (const char *name : {"cb_audio", "cb_subtitle"})
+                    if (QWidget *combo = m_main->findChild<QWidget *>(QString::fromLatin1(name)))
+                        combo->setEnabled(enabled);
+            }});
     for (const char *name : {"cb_audio", "cb_subtitle"})
         if (auto *combo = m_main->findChild<QComboBox *>(QString::fromLatin1(name)))
             QObject::connect(combo, &QComboBox::activated, combo, [this, name](int index) {

@@ -369,7 +369,8 @@ void RequestBuilder::fillRequest(int row, intputrec &request)
         const QString name = dvdRowFileName(
             m_jobs.caption(row),
             size_t(row) < infos.size() ? infos[size_t(row)].titleCaption : QString());
-        request.profileOptions += QStringLiteral(" -title ") + quoteIfBlank(name) + QLatin1Char(' ');
+        request.profileOptions +=
+            QStringLiteral(" -title ") + quoteIfBlank(name) + QLatin1Char(' ');
     }
 }
 

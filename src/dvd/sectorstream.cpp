@@ -186,8 +186,9 @@ std::optional<long long> PackScanner::videoPts(const unsigned char *pack)
             (pack[at + 7] & 0x80) && pack[at + 8] >= 5 && length >= 8) {
             const unsigned char *t = pack + at + 9;
             return (static_cast<long long>((t[0] >> 1) & 7) << 30) |
-                   (static_cast<long long>(t[1]) << 22) | (static_cast<long long>(t[2] >> 1) << 15) |
-                   (static_cast<long long>(t[3]) << 7) | (t[4] >> 1);
+                   (static_cast<long long>(t[1]) << 22) |
+                   (static_cast<long long>(t[2] >> 1) << 15) | (static_cast<long long>(t[3]) << 7) |
+                   (t[4] >> 1);
         }
         at += 6 + length;
     }
@@ -202,12 +203,11 @@ std::string PackScanner::subpicturePrimer(const unsigned char *pack, const std::
     // The pack header without its stuffing.
     std::string header(reinterpret_cast<const char *>(pack), 14);
     header[13] = char(pack[13] & 0xf8);
-    const unsigned char time[5] = {
-        static_cast<unsigned char>(0x21 | ((pts >> 29) & 0x0e)),
-        static_cast<unsigned char>((pts >> 22) & 0xff),
-        static_cast<unsigned char>(((pts >> 14) & 0xfe) | 1),
-        static_cast<unsigned char>((pts >> 7) & 0xff),
-        static_cast<unsigned char>(((pts << 1) & 0xfe) | 1)};
+    const unsigned char time[5] = {static_cast<unsigned char>(0x21 | ((pts >> 29) & 0x0e)),
+                                   static_cast<unsigned char>((pts >> 22) & 0xff),
+                                   static_cast<unsigned char>(((pts >> 14) & 0xfe) | 1),
+                                   static_cast<unsigned char>((pts >> 7) & 0xff),
+                                   static_cast<unsigned char>(((pts << 1) & 0xfe) | 1)};
     // A subpicture of 10 bytes: its size, where its one control sequence starts, and that
     // sequence: at once, the last, "stop showing".
     const unsigned char empty[10] = {0, 10, 0, 4, 0, 0, 0, 4, 0x02, 0xff};

@@ -32,13 +32,14 @@ void StreamChoice::fillStreamLists(int row)
         // What the conversion takes: the lists only tell it.
         m_audioTable.clear();
         m_subtitleTable = QStringList{QString()};
-        const QString allAudio =
-            m_c.texts.LookUpText(QStringLiteral("Add"), QStringLiteral("AllAudio"),
-                                 QStringLiteral("All audio (%1)"))
-                .arg(file->audioDescs.size());
+        const QString allAudio = m_c.texts
+                                     .LookUpText(QStringLiteral("Add"), QStringLiteral("AllAudio"),
+                                                 QStringLiteral("All audio (%1)"))
+                                     .arg(file->audioDescs.size());
         const QString allSubtitles =
-            m_c.texts.LookUpText(QStringLiteral("Add"), QStringLiteral("AllSubtitles"),
-                                 QStringLiteral("All subtitles (%1)"))
+            m_c.texts
+                .LookUpText(QStringLiteral("Add"), QStringLiteral("AllSubtitles"),
+                            QStringLiteral("All subtitles (%1)"))
                 .arg(file->subPicDescs.size());
         if (m_c.showAudio)
             m_c.showAudio(file->audioDescs.isEmpty() ? QStringList() : QStringList{allAudio}, 0);

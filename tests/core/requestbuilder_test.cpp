@@ -367,19 +367,37 @@ TEST_F(BuilderFixture, DvdTitlesUnderTodaysProfilesKeepEveryStreamAndTheirShape)
         QString expected;
     };
     const Case cases[] = {
-        {138, QStringLiteral("MKV - Keep every track(*.mkv)"), QStringLiteral("-acodec copy -keepall"),
-         {own}, 0, 0, QStringLiteral("||-acodec copy -keepall -title Title_01 ")},
-        {133, QStringLiteral("MP4 - H.264 + AAC, original size(*.mp4)"),
-         QStringLiteral("-vcodec libx264"), {QStringLiteral("1280x720"), own}, 1, 0,
+        {138,
+         QStringLiteral("MKV - Keep every track(*.mkv)"),
+         QStringLiteral("-acodec copy -keepall"),
+         {own},
+         0,
+         0,
+         QStringLiteral("||-acodec copy -keepall -title Title_01 ")},
+        {133,
+         QStringLiteral("MP4 - H.264 + AAC, original size(*.mp4)"),
+         QStringLiteral("-vcodec libx264"),
+         {QStringLiteral("1280x720"), own},
+         1,
+         0,
          QStringLiteral("||-vcodec libx264 -keepall -title Title_01 ")},
         // A chosen frame is a size like any other; a chapter row is named after its title.
-        {133, QStringLiteral("MP4 - H.264 + AAC, original size(*.mp4)"),
-         QStringLiteral("-vcodec libx264"), {QStringLiteral("1280x720"), own}, 0, chapter,
+        {133,
+         QStringLiteral("MP4 - H.264 + AAC, original size(*.mp4)"),
+         QStringLiteral("-vcodec libx264"),
+         {QStringLiteral("1280x720"), own},
+         0,
+         chapter,
          QStringLiteral(" -aspect 1.7778| -s 1280x720|-vcodec libx264 -keepall -title "
                         "\"Title_01 Chapter_02\" ")},
         // A device profile: the chosen streams, as before.
-        {126, QStringLiteral("MKV DivX MP3(*.mkv)"), QStringLiteral("-vcodec mpeg4"),
-         {QStringLiteral("640x480")}, 0, 0, QStringLiteral(" -aspect 1.3333| -s 640x480|-vcodec mpeg4")},
+        {126,
+         QStringLiteral("MKV DivX MP3(*.mkv)"),
+         QStringLiteral("-vcodec mpeg4"),
+         {QStringLiteral("640x480")},
+         0,
+         0,
+         QStringLiteral(" -aspect 1.3333| -s 640x480|-vcodec mpeg4")},
     };
     for (const Case &c : cases) {
         useProfile(c.profile, c.description, c.sizes, c.size);

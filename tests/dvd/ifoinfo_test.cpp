@@ -336,7 +336,8 @@ TEST_F(IfoReaderDisc, StreamFactsColoursAndShapeAgreeWithLibdvdread)
         ASSERT_NE(disc, nullptr) << root.toStdString();
         for (int titleSet : {1, 2}) {
             SCOPED_TRACE(root.toStdString() + " title set " + std::to_string(titleSet));
-            const std::optional<dvd::TitleSet> facts = dvd::readTitleSet(root.toStdString(), titleSet);
+            const std::optional<dvd::TitleSet> facts =
+                dvd::readTitleSet(root.toStdString(), titleSet);
             ifo_handle_t *ifo = ifoOpen(disc, titleSet);
             ASSERT_TRUE(facts && ifo);
             const vtsi_mat_t &mat = *ifo->vtsi_mat;
@@ -348,7 +349,8 @@ TEST_F(IfoReaderDisc, StreamFactsColoursAndShapeAgreeWithLibdvdread)
             };
             ASSERT_EQ(facts->audioStreams.size(), size_t(mat.nr_of_vts_audio_streams));
             for (size_t i = 0; i < facts->audioStreams.size(); ++i) {
-                EXPECT_EQ(facts->audioStreams[i].language, language(mat.vts_audio_attr[i].lang_code));
+                EXPECT_EQ(facts->audioStreams[i].language,
+                          language(mat.vts_audio_attr[i].lang_code));
                 EXPECT_EQ(facts->audioStreams[i].extension, mat.vts_audio_attr[i].code_extension);
                 // The same stream as the description names, in ffmpeg's numbering.
                 QString id = streamIdOf(facts->audioDescs[i].c_str());
@@ -358,7 +360,8 @@ TEST_F(IfoReaderDisc, StreamFactsColoursAndShapeAgreeWithLibdvdread)
             }
             ASSERT_EQ(facts->subPicStreams.size(), size_t(mat.nr_of_vts_subp_streams));
             for (size_t i = 0; i < facts->subPicStreams.size(); ++i) {
-                EXPECT_EQ(facts->subPicStreams[i].language, language(mat.vts_subp_attr[i].lang_code));
+                EXPECT_EQ(facts->subPicStreams[i].language,
+                          language(mat.vts_subp_attr[i].lang_code));
                 EXPECT_EQ(facts->subPicStreams[i].extension, mat.vts_subp_attr[i].code_extension);
                 EXPECT_EQ(facts->subPicStreams[i].id,
                           streamIdOf(facts->subPicDescs[i].c_str()).toInt(nullptr, 16));
@@ -372,7 +375,8 @@ TEST_F(IfoReaderDisc, StreamFactsColoursAndShapeAgreeWithLibdvdread)
             ASSERT_EQ(facts->chains.size(), size_t(ifo->vts_pgcit->nr_of_pgci_srp));
             for (size_t k = 0; k < facts->chains.size(); ++k)
                 for (size_t c = 0; c < 16; ++c)
-                    EXPECT_EQ(facts->chains[k].palette[c], ifo->vts_pgcit->pgci_srp[k].pgc->palette[c]);
+                    EXPECT_EQ(facts->chains[k].palette[c],
+                              ifo->vts_pgcit->pgci_srp[k].pgc->palette[c]);
             ifoClose(ifo);
         }
         DVDClose(disc);
@@ -384,8 +388,9 @@ TEST(IfoLanguages, TwoLetterCodesBecomeMatroskasThreeLetterOnes)
     const struct {
         const char *two;
         const char *three;
-    } cases[] = {{"en", "eng"}, {"fr", "fre"}, {"de", "ger"}, {"zh", "chi"}, {"nl", "dut"},
-                 {"iw", "heb"}, {"sh", ""},  {"xx", ""},    {"", ""},      {"e", ""},     {"eng", ""}};
+    } cases[] = {{"en", "eng"}, {"fr", "fre"}, {"de", "ger"}, {"zh", "chi"},
+                 {"nl", "dut"}, {"iw", "heb"}, {"sh", ""},    {"xx", ""},
+                 {"", ""},      {"e", ""},     {"eng", ""}};
     for (const auto &c : cases)
         EXPECT_EQ(dvd::languageCode3(c.two), c.three) << c.two;
 }
@@ -397,8 +402,11 @@ TEST(IfoPalette, StudioRangeColoursBecomeRgb)
     const struct {
         uint32_t entry;
         unsigned rgb;
-    } cases[] = {{0x108080, 0x000000}, {0xeb8080, 0xffffff}, {0x51f05a, 0xff0000},
-                 {0x912236, 0x00ff00}, {0x296ef0, 0x0000ff}};
+    } cases[] = {{0x108080, 0x000000},
+                 {0xeb8080, 0xffffff},
+                 {0x51f05a, 0xff0000},
+                 {0x912236, 0x00ff00},
+                 {0x296ef0, 0x0000ff}};
     for (const auto &c : cases) {
         const std::string text = dvd::paletteRgb(c.entry);
         ASSERT_EQ(text.size(), 6u);

@@ -470,7 +470,8 @@ TEST(StreamChoice, ListsShowTheRowsFileAndChangesSetTheIds)
 TEST(StreamChoice, ListsTellWhatAProfileKeepingEveryStreamTakes)
 {
     Rig r;
-    r.ifo.audio = {QStringLiteral("English AC3 6ch (0x80)"), QStringLiteral("French LPCM 2ch (0xa0)")};
+    r.ifo.audio = {QStringLiteral("English AC3 6ch (0x80)"),
+                   QStringLiteral("French LPCM 2ch (0xa0)")};
     r.ifo.subs = {QStringLiteral("English (0x20)"), QStringLiteral("French (0x21)")};
     r.ifo.pgcs = {{60, {{0, 5000, 1, 60}}}};
     r.read(false);
@@ -494,8 +495,10 @@ TEST(StreamChoice, ListsTellWhatAProfileKeepingEveryStreamTakes)
         {KeptDvdStreams::Every, {"All audio (2)"}, {"All subtitles (2)"}, false},
         // MP4 takes no DVD subtitles.
         {KeptDvdStreams::EveryAudio, {"All audio (2)"}, {"No Subtitle"}, false},
-        {KeptDvdStreams::Chosen, {"English AC3 6ch ", "French LPCM 2ch "},
-         {"No Subtitle", "English ", "French "}, true},
+        {KeptDvdStreams::Chosen,
+         {"English AC3 6ch ", "French LPCM 2ch "},
+         {"No Subtitle", "English ", "French "},
+         true},
     };
     for (const auto &c : cases) {
         keeps = c.keeps;

@@ -319,11 +319,34 @@ TEST(FfmpegCommand, EveryStreamOfADvdTitleIsATrackOfItsOwn)
           {"-map", "0:v:0"},
           {"-map", "0:i:0x80", "-map", "0:i:0xa0", "-map", "0:i:0x1c0", "-map", "0:i:0x20", "-map",
            "0:i:0x21", "-map_chapters", "1"},
-          {"-metadata:s:a:0", "language=eng", "-disposition:a:0", "default", "-metadata:s:a:1",
-           "language=fre", "-c:a:1", "flac", "-disposition:a:1", "comment", "-disposition:a:2",
-           "0", "-disposition:v:0", "default", "-metadata:s:s:0", "language=eng",
-           "-disposition:s:0", "0", "-metadata:s:s:1", "language=fre", "-disposition:s:1",
-           "forced", "-c:s", "dvdsub", "-s:s", "720x480", "-palette", "000000,ffffff"},
+          {"-metadata:s:a:0",
+           "language=eng",
+           "-disposition:a:0",
+           "default",
+           "-metadata:s:a:1",
+           "language=fre",
+           "-c:a:1",
+           "flac",
+           "-disposition:a:1",
+           "comment",
+           "-disposition:a:2",
+           "0",
+           "-disposition:v:0",
+           "default",
+           "-metadata:s:s:0",
+           "language=eng",
+           "-disposition:s:0",
+           "0",
+           "-metadata:s:s:1",
+           "language=fre",
+           "-disposition:s:1",
+           "forced",
+           "-c:s",
+           "dvdsub",
+           "-s:s",
+           "720x480",
+           "-palette",
+           "000000,ffffff"},
           {"-aspect", "16:9"},
           {"-vf", "yadif=deint=interlaced"}},
          {{"-sn"}, {"-filter_complex"}, {"-metadata:s:a:2"}, {"-c:a:0"}, {"-c:a:2"}},
@@ -344,7 +367,8 @@ TEST(FfmpegCommand, EveryStreamOfADvdTitleIsATrackOfItsOwn)
     for (const Case &c : cases) {
         const FfmpegPlan plan = build(c.args, dvd);
         for (const Args &run : c.present)
-            EXPECT_GE(findRun(plan.argv, run), 0) << joined(run) << " missing in " << joined(plan.argv);
+            EXPECT_GE(findRun(plan.argv, run), 0)
+                << joined(run) << " missing in " << joined(plan.argv);
         for (const Args &run : c.absent)
             EXPECT_EQ(findRun(plan.argv, run), -1) << joined(run) << " in " << joined(plan.argv);
         EXPECT_EQ(plan.notes.size(), c.notes) << joined(plan.notes);
@@ -366,17 +390,16 @@ TEST(FfmpegCommand, EveryStreamOfADvdTitleIsATrackOfItsOwn)
 // evened out by its own filter after the profile's.
 TEST(FfmpegCommand, EverySoundTrackIsEvenedOutOnItsOwn)
 {
-    const auto parsed = EncoderArgs::parse({"-y", "-i", "in.mkv", "-t", "60", "-acodec", "aac",
-                                            "-af", "volume=2", "out.mp4"});
+    const auto parsed = EncoderArgs::parse(
+        {"-y", "-i", "in.mkv", "-t", "60", "-acodec", "aac", "-af", "volume=2", "out.mp4"});
     ASSERT_TRUE(parsed);
     const EncoderArgs &args = *parsed;
-    const Args measure =
-        FfmpegCommand::loudnessMeasurement(args, {}, "ffmpeg", {"0:a:0", "0:a:1"});
+    const Args measure = FfmpegCommand::loudnessMeasurement(args, {}, "ffmpeg", {"0:a:0", "0:a:1"});
     const std::string graph = measure[size_t(findRun(measure, {"-filter_complex"}) + 1)];
     EXPECT_EQ(graph.find("[0:a:0]loudnorm="), 0u) << graph;
     EXPECT_NE(graph.find(";[0:a:1]loudnorm="), std::string::npos) << graph;
-    EXPECT_GE(findRun(measure, {"-map", "[m0]", "-t", "60", "-f", "null", "-", "-map", "[m1]",
-                                "-t", "60", "-f", "null", "-"}),
+    EXPECT_GE(findRun(measure, {"-map", "[m0]", "-t", "60", "-f", "null", "-", "-map", "[m1]", "-t",
+                                "60", "-f", "null", "-"}),
               0)
         << joined(measure);
 
@@ -387,8 +410,8 @@ TEST(FfmpegCommand, EverySoundTrackIsEvenedOutOnItsOwn)
                "\",\n\t\"input_tp\" : \"-3.0\",\n\t\"input_lra\" : \"1.0\",\n\t\"input_thresh\" : "
                "\"-30.0\",\n\t\"target_offset\" : \"0.1\"\n}\n";
     };
-    const std::vector<std::string> filters =
-        FfmpegCommand::loudnessFilters(report(0, "-inf") + report(1, "-30.5") + report(0, "-20.5"), 3);
+    const std::vector<std::string> filters = FfmpegCommand::loudnessFilters(
+        report(0, "-inf") + report(1, "-30.5") + report(0, "-20.5"), 3);
     ASSERT_EQ(filters.size(), 3u);
     EXPECT_NE(filters[0].find("measured_I=-20.5"), std::string::npos) << filters[0];
     EXPECT_NE(filters[1].find("measured_I=-30.5"), std::string::npos) << filters[1];

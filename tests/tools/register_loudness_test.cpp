@@ -17,10 +17,10 @@ namespace
 // as the ebur128 filter reports it.
 double integratedLoudness(const std::string &path, int track = 0)
 {
-    const process::CapturedRun run = process::runCaptured(
-        {"ffmpeg", "-nostdin", "-nostats", "-i", "file:" + path, "-map",
-         "0:a:" + std::to_string(track), "-af", "ebur128", "-f", "null", "-"},
-        true);
+    const process::CapturedRun run =
+        process::runCaptured({"ffmpeg", "-nostdin", "-nostats", "-i", "file:" + path, "-map",
+                              "0:a:" + std::to_string(track), "-af", "ebur128", "-f", "null", "-"},
+                             true);
     const size_t summary = run.out.rfind("Integrated loudness:");
     const size_t at = summary == std::string::npos ? summary : run.out.find("I:", summary);
     return at == std::string::npos ? 0 : std::strtod(run.out.c_str() + at + 2, nullptr);

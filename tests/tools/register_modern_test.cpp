@@ -2,9 +2,9 @@
 // them: keeping every track (of a file and of a DVD title), copying streams, and fitting a
 // file size. What came out is read back with ffprobe and checked against libdvdread's
 // reading of the disc.
+#include "dvd/sectorstream.h"
 #include "profiles/profilelist.h"
 #include "tools/toolsupport.h"
-#include "dvd/sectorstream.h"
 
 #include <QString>
 #include <QStringList>
@@ -155,10 +155,11 @@ std::string subtitleDrawn(const std::vector<std::string> &input, const std::stri
 {
     std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error"};
     argv.insert(argv.end(), input.begin(), input.end());
-    argv.insert(argv.end(), {"-f", "lavfi", "-i", "color=black:size=720x480:rate=10:duration=13",
-                             "-filter_complex", "[1:v][" + stream + "]overlay=eof_action=pass:format=rgb",
-                             "-ss", std::to_string(seconds), "-frames:v", "1", "-pix_fmt",
-                             "rgb24", "-f", "rawvideo", "-"});
+    argv.insert(argv.end(),
+                {"-f", "lavfi", "-i", "color=black:size=720x480:rate=10:duration=13",
+                 "-filter_complex", "[1:v][" + stream + "]overlay=eof_action=pass:format=rgb",
+                 "-ss", std::to_string(seconds), "-frames:v", "1", "-pix_fmt", "rgb24", "-f",
+                 "rawvideo", "-"});
     return process::runCaptured(argv).out;
 }
 
@@ -336,15 +337,16 @@ TEST(RegisterModern, ADvdTitleKeptWholeHasItsShapeLanguagesSubtitlesAndChapters)
     const std::string vobs = dir.file("title.vob");
     {
         std::string bytes;
-        for (int n = 1; fileExists(filmDvdDir() + "/VIDEO_TS/VTS_01_" + std::to_string(n) + ".VOB"); ++n)
+        for (int n = 1; fileExists(filmDvdDir() + "/VIDEO_TS/VTS_01_" + std::to_string(n) + ".VOB");
+             ++n)
             bytes += readFile(filmDvdDir() + "/VIDEO_TS/VTS_01_" + std::to_string(n) + ".VOB");
         FILE *f = std::fopen(vobs.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
     const std::string fromDisc =
-        subtitleDrawn({"-ifo_palette", filmDvdDir() + "/VIDEO_TS/VTS_01_0.IFO", "-probesize",
-                       "50M", "-analyzeduration", "100M", "-f", "mpeg", "-i", "file:" + vobs},
+        subtitleDrawn({"-ifo_palette", filmDvdDir() + "/VIDEO_TS/VTS_01_0.IFO", "-probesize", "50M",
+                       "-analyzeduration", "100M", "-f", "mpeg", "-i", "file:" + vobs},
                       "0:i:0x20", 2.0);
     const std::string fromFile = subtitleDrawn({"-i", "file:" + kept}, "0:s:0", 1.5);
     ASSERT_EQ(fromDisc.size(), 720u * 480 * 3);
@@ -367,7 +369,8 @@ TEST(RegisterModern, ADvdTitleKeptWholeHasItsShapeLanguagesSubtitlesAndChapters)
     EXPECT_EQ(ffprobe(mp4, {"-select_streams", "a", "-show_entries", "stream_tags=language"}),
               longNames(film.audioLanguages, true));
     EXPECT_NEAR(toneFrequency(mp4, 1), 880, 30);
-    EXPECT_TRUE(ffprobe(mp4, {"-select_streams", "s", "-show_entries", "stream=codec_name"}).empty());
+    EXPECT_TRUE(
+        ffprobe(mp4, {"-select_streams", "s", "-show_entries", "stream=codec_name"}).empty());
     EXPECT_EQ(numbers(ffprobe(mp4, {"-show_entries", "chapter=start_time"})).size(), 3u);
     EXPECT_NE(mp4Run.err.find("left out"), std::string::npos) << mp4Run.err;
 }
@@ -412,7 +415,8 @@ TEST(RegisterModern, APartOfADvdTitleKeepsItsOwnChaptersAndStreams)
               longNames(film.audioLanguages));
     EXPECT_EQ(ffprobe(part, {"-select_streams", "s", "-show_entries", "stream_tags=language"}),
               (std::vector<std::string>{"fre"}));
-    EXPECT_NE(run.err.find("0x20 was not found in this part of the title"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("0x20 was not found in this part of the title"), std::string::npos)
+        << run.err;
 }
 
 TEST(RegisterModern, AFourByThreeDvdTitleKeepsItsShape)
@@ -428,7 +432,8 @@ TEST(RegisterModern, AFourByThreeDvdTitleKeepsItsShape)
               (std::vector<std::string>{"720,480,4:3"}));
     EXPECT_EQ(ffprobe(kept, {"-select_streams", "a", "-show_entries", "stream_tags=language"}),
               longNames(title.audioLanguages));
-    EXPECT_TRUE(ffprobe(kept, {"-select_streams", "s", "-show_entries", "stream=codec_name"}).empty());
+    EXPECT_TRUE(
+        ffprobe(kept, {"-select_streams", "s", "-show_entries", "stream=codec_name"}).empty());
 }
 
 // Subtitle streams that first show late (past what the look-ahead reads) are announced to
@@ -438,7 +443,8 @@ TEST(RegisterModern, AnnouncedSubtitleStreamsAreKnownFromTheStart)
 {
     TempDir dir;
     std::string vob;
-    for (int n = 1; fileExists(filmDvdDir() + "/VIDEO_TS/VTS_01_" + std::to_string(n) + ".VOB"); ++n)
+    for (int n = 1; fileExists(filmDvdDir() + "/VIDEO_TS/VTS_01_" + std::to_string(n) + ".VOB");
+         ++n)
         vob += readFile(filmDvdDir() + "/VIDEO_TS/VTS_01_" + std::to_string(n) + ".VOB");
     ASSERT_GT(vob.size(), 64u * 2048);
     const auto *packs = reinterpret_cast<const unsigned char *>(vob.data());
@@ -477,10 +483,10 @@ TEST(RegisterModern, AnnouncedSubtitleStreamsAreKnownFromTheStart)
     EXPECT_TRUE(subtitleStreams(plain).empty()) << "the film's subtitles start past 32 KiB";
     // The empty subpictures draw nothing: the English words at 1 s are the disc's, and the
     // French track's first words come at their own time.
-    const std::vector<std::string> input = {"-probesize", "32768", "-analyzeduration", "0",
-                                            "-ifo_palette",
-                                            filmDvdDir() + "/VIDEO_TS/VTS_01_0.IFO", "-f", "mpeg",
-                                            "-i"};
+    const std::vector<std::string> input = {
+        "-probesize", "32768",        "-analyzeduration",
+        "0",          "-ifo_palette", filmDvdDir() + "/VIDEO_TS/VTS_01_0.IFO",
+        "-f",         "mpeg",         "-i"};
     auto withFile = [&](const std::string &path) {
         std::vector<std::string> args = input;
         args.push_back("file:" + path);

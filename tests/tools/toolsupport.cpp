@@ -219,10 +219,10 @@ std::optional<MediaSummary> inspectMedia(const std::string &path, std::string *e
 
 double toneFrequency(const std::string &path, int audioStream)
 {
-    const process::CapturedRun run = process::runCaptured(
-        {"ffmpeg", "-nostdin", "-v", "error", "-i", "file:" + path, "-map",
-         "0:a:" + std::to_string(audioStream), "-ac", "1",
-         "-ar", "48000", "-f", "s16le", "-c:a", "pcm_s16le", "-"});
+    const process::CapturedRun run =
+        process::runCaptured({"ffmpeg", "-nostdin", "-v", "error", "-i", "file:" + path, "-map",
+                              "0:a:" + std::to_string(audioStream), "-ac", "1", "-ar", "48000",
+                              "-f", "s16le", "-c:a", "pcm_s16le", "-"});
     const size_t count = run.out.size() / 2;
     const auto *samples = reinterpret_cast<const int16_t *>(run.out.data());
     // Skip the first half second (encoder start-up) and count crossings with some hysteresis.

@@ -483,11 +483,10 @@ void keepEveryDvdStream(std::vector<std::string> &argv, std::vector<std::string>
         const std::string index = std::to_string(i);
         argv.insert(argv.end(), {"-map", streamMap(track.id)});
         if (!track.language.empty())
-            codecs.insert(codecs.end(),
-                          {"-metadata:s:a:" + index,
-                           "language=" + (oneOf(extension, {"mp4", "m4v", "mov"})
-                                              ? terminologyCode(track.language)
-                                              : track.language)});
+            codecs.insert(codecs.end(), {"-metadata:s:a:" + index,
+                                         "language=" + (oneOf(extension, {"mp4", "m4v", "mov"})
+                                                            ? terminologyCode(track.language)
+                                                            : track.language)});
         if (copyAudio && (track.id & 0xf8) == 0xa0)
             codecs.insert(codecs.end(), {"-c:a:" + index, matroska ? "flac" : "aac"});
         // The first sound plays by default; commentary and the like say what they are.
@@ -507,8 +506,8 @@ void keepEveryDvdStream(std::vector<std::string> &argv, std::vector<std::string>
             const DvdStreamPlan::Track &track = dvd.subtitleTracks[i];
             argv.insert(argv.end(), {"-map", streamMap(track.id)});
             if (!track.language.empty())
-                codecs.insert(codecs.end(), {"-metadata:s:s:" + std::to_string(i),
-                                             "language=" + track.language});
+                codecs.insert(codecs.end(),
+                              {"-metadata:s:s:" + std::to_string(i), "language=" + track.language});
             // None is shown unasked; a forced track (the words of a scene in another
             // language) is marked so, for players to show it.
             codecs.insert(codecs.end(), {"-disposition:s:" + std::to_string(i),

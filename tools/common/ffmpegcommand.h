@@ -130,10 +130,10 @@ public:
     // and reports its progress on descriptor 3. Given several tracks (maps such as
     // "0:i:0x80" or "0:a:1"), it measures each in the same reading, and loudnessFilters
     // gives each its filter, in their order.
-    static std::vector<std::string> loudnessMeasurement(const EncoderArgs &args,
-                                                        const DvdStreamPlan &dvd = {},
-                                                        const std::string &program = "ffmpeg",
-                                                        const std::vector<std::string> &tracks = {});
+    static std::vector<std::string>
+    loudnessMeasurement(const EncoderArgs &args, const DvdStreamPlan &dvd = {},
+                        const std::string &program = "ffmpeg",
+                        const std::vector<std::string> &tracks = {});
     static std::string loudnessFilter(const std::string &measurementOutput);
     static std::vector<std::string> loudnessFilters(const std::string &measurementOutput,
                                                     size_t tracks);

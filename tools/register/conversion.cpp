@@ -138,11 +138,20 @@ std::string chapterText(const PlayPath &path)
     std::string text = ";FFMETADATA1\n";
     for (size_t i = 0; i < marks.size(); ++i) {
         const double end = i + 1 < marks.size() ? marks[i + 1].seconds : path.seconds();
-        text += "[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + std::to_string(std::llround(marks[i].seconds * 1000)) +
+        text += "[CHAPTER]\nTIMEBASE=1/1000\nSTART=" +
+                std::to_string(std::llround(marks[i].seconds * 1000)) +
                 "\nEND=" + std::to_string(std::llround(end * 1000)) + "\ntitle=Chapter " +
                 std::to_string(marks[i].chapter) + "\n";
     }
     return text;
+}
+
+// The program chain a path follows, nothing for a range no chain holds.
+const dvd::ProgramChain *chainOf(const dvd::TitleSet &tables, const PlayPath &path)
+{
+    return path.chain() >= 0 && size_t(path.chain()) < tables.chains.size()
+               ? &tables.chains[size_t(path.chain())]
+               : nullptr;
 }
 
 // Whether the chain plays the title set's i-th audio (or subpicture) stream; a range no chain
@@ -159,7 +168,9 @@ bool playedBy(const dvd::ProgramChain *chain, bool audio, size_t i)
 std::string disposition(bool audio, int extension)
 {
     if (audio)
-        return extension == 2 ? "visual_impaired" : extension == 3 || extension == 4 ? "comment" : "";
+        return extension == 2                     ? "visual_impaired"
+               : extension == 3 || extension == 4 ? "comment"
+                                                  : "";
     if (extension == 9)
         return "forced";
     if (extension >= 5 && extension <= 7)
@@ -187,10 +198,7 @@ void planEveryStream(const dvd::TitleSet &tables, const PlayPath &path, const Pa
     plan.everyStream = true;
     plan.audioMap.clear();
     plan.subtitleMap.clear();
-    const dvd::ProgramChain *chain =
-        path.chain() >= 0 && size_t(path.chain()) < tables.chains.size()
-            ? &tables.chains[size_t(path.chain())]
-            : nullptr;
+    const dvd::ProgramChain *chain = chainOf(tables, path);
     const auto take = [&](const std::vector<dvd::StreamFacts> &streams,
                           std::vector<DvdStreamPlan::Track> &tracks, const char *kind) {
         for (size_t i = 0; i < streams.size(); ++i) {
@@ -228,8 +236,8 @@ void planEveryStream(const dvd::TitleSet &tables, const PlayPath &path, const Pa
             if (playedBy(chain, false, i))
                 plan.subtitleTracks.push_back({tables.subPicStreams[i].id, {}});
     }
-    if (path.chain() >= 0 && size_t(path.chain()) < tables.chains.size()) {
-        const auto &palette = tables.chains[size_t(path.chain())].palette;
+    if (chain) {
+        const auto &palette = chain->palette;
         // A table without colours (all zero) leaves them to ffmpeg.
         if (std::any_of(palette.begin(), palette.end(), [](uint32_t c) { return c != 0; })) {
             for (uint32_t entry : palette)
@@ -298,14 +306,17 @@ bool planDvd(const DvdInput &input, bool everyStream, bool subtitlesKept, Sector
         plan.aspect = tables->wide ? "16:9" : "4:3";
         plan.frameSize = std::to_string(tables->width) + "x" + std::to_string(tables->height);
     }
-    everyStream = everyStream && tables.has_value();
+    if (everyStream && !tables) {
+        notes.push_back("the title set's tables cannot be read: only the chosen audio stream "
+                        "and subtitle are converted");
+        everyStream = false;
+    }
 
     std::vector<int> wanted;
     if (everyStream) {
         // Only the streams the title plays are looked for: the others would have the whole
         // look-ahead read in vain.
-        const dvd::ProgramChain *chain =
-            path.chain() >= 0 ? &tables->chains[size_t(path.chain())] : nullptr;
+        const dvd::ProgramChain *chain = chainOf(*tables, path);
         for (size_t i = 0; i < tables->audioStreams.size(); ++i)
             if (playedBy(chain, true, i))
                 wanted.push_back(tables->audioStreams[i].id);
@@ -403,11 +414,10 @@ void feedSectors(SectorStream *sectors, const PlayPath *path, const std::string 
             continue;
         }
         const size_t bytes = static_cast<size_t>(got) * kSectorSize;
-        const bool written = primed ? writeAll(fd, buffer.data(), bytes)
-                                    : writeAll(fd, buffer.data(), kSectorSize) &&
-                                          writeAll(fd, *primer) &&
-                                          writeAll(fd, buffer.data() + kSectorSize,
-                                                   bytes - kSectorSize);
+        const bool written =
+            primed ? writeAll(fd, buffer.data(), bytes)
+                   : writeAll(fd, buffer.data(), kSectorSize) && writeAll(fd, *primer) &&
+                         writeAll(fd, buffer.data() + kSectorSize, bytes - kSectorSize);
         primed = true;
         if (!written)
             break; // ffmpeg has stopped reading
@@ -614,8 +624,7 @@ PassEnd Passes::run(const FfmpegPlan &plan, ConsoleRelay &console, const std::st
         sigaddset(&blocked, SIGINT);
         sigaddset(&blocked, SIGHUP);
         pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-        feeder =
-            std::thread(feedSectors, m_sectors, m_path, m_primer, feedFd, &skippedSectors);
+        feeder = std::thread(feedSectors, m_sectors, m_path, m_primer, feedFd, &skippedSectors);
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
 
@@ -755,9 +764,10 @@ int fitToSize(const EncoderArgs &args, const DvdStreamPlan &dvdPlan, const Sourc
     // A DVD title has its picture, and its sound where one was chosen.
     const bool hasVideo = !args.hasOption("-vn") && (dvdPlan.active || facts.count('V') > 0) &&
                           !FfmpegCommand::isAudioOnlyExtension(args.outputExtension());
-    const bool hasAudio = !args.hasOption("-an") &&
-                          (dvdPlan.active ? !dvdPlan.audioMap.empty() || !dvdPlan.audioTracks.empty()
-                                          : facts.count('A') > 0);
+    const bool hasAudio =
+        !args.hasOption("-an") &&
+        (dvdPlan.active ? !dvdPlan.audioMap.empty() || !dvdPlan.audioTracks.empty()
+                        : facts.count('A') > 0);
     long long askedAudio = 128000;
     if (const auto rate = args.lastValue("-ab"))
         askedAudio = std::max(8000LL, std::atoll(rate->c_str()));
@@ -1147,10 +1157,11 @@ int runConversion(const EncoderArgs &args)
         soundFilter = FfmpegCommand::loudnessFilters(report, tracks.size());
         for (size_t k = 0; k < soundFilter.size(); ++k)
             if (soundFilter[k].empty())
-                notes.push_back(soundFilter.size() == 1
-                                    ? "the sound could not be measured; its loudness is left as it is"
-                                    : "sound track " + std::to_string(k + 1) +
-                                          " could not be measured; its loudness is left as it is");
+                notes.push_back(
+                    soundFilter.size() == 1
+                        ? "the sound could not be measured; its loudness is left as it is"
+                        : "sound track " + std::to_string(k + 1) +
+                              " could not be measured; its loudness is left as it is");
         startUs = console.lastUs() / 10;
         share = 0.9;
     }
